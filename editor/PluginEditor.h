@@ -1,0 +1,26 @@
+#pragma once
+
+// The plug-in's editor window.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class OndaraProcessor;
+
+class OndaraEditor : public juce::AudioProcessorEditor
+{
+public:
+    explicit OndaraEditor (OndaraProcessor& processeur);
+    ~OndaraEditor() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    OndaraProcessor& processeur;
+
+    // Every parameter, with the framework's own controls, until the custom
+    // window lands.
+    juce::GenericAudioProcessorEditor generique;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndaraEditor)
+};

@@ -1,0 +1,91 @@
+#include "Parametres.h"
+
+#include "../shapes/FormePerso.h"
+#include "PluginProcessor.h"
+#include "Vitesses.h"
+
+#include <cmath>
+
+namespace ondara
+{
+
+namespace
+{
+
+juce::String utf8 (const char* texte)
+{
+    return juce::String::fromUTF8 (texte);
+}
+
+juce::StringArray liste (const char* const* noms, int nombre)
+{
+    juce::StringArray resultat;
+
+    for (int i = 0; i < nombre; ++i)
+        resultat.add (utf8 (noms[i]));
+
+    return resultat;
+}
+
+juce::ParameterID id (int indice)
+{
+    return { ID_PARAMETRES[indice], 1 };
+}
+
+} // namespace
+
+juce::NormalisableRange<float> plageLog (float debut, float fin)
+{
+    return { debut,
+             fin,
+             [] (float d, float f, float v) { return d * std::pow (f / d, v); },
+             [] (float d, float f, float x)
+             { return std::log (juce::jlimit (d, f, x) / d) / std::log (f / d); },
+             [] (float d, float f, float x)
+             {
+                 const float arrondi = x < 1000.0f ? std::round (x) : std::round (x / 10.0f) * 10.0f;
+                 return juce::jlimit (d, f, arrondi);
+             } };
+}
+
+juce::AudioParameterFloatAttributes reglages()
+{
+    return juce::AudioParameterFloatAttributes().withStringFromValueFunction (
+        [] (float valeur, int) { return OndaraProcessor::texteHz (valeur); });
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout creerParametres()
+{
+    using Flottant = juce::AudioParameterFloat;
+    using Choix = juce::AudioParameterChoice;
+    using Bascule = juce::AudioParameterBool;
+    using Attributs = juce::AudioParameterFloatAttributes;
+
+    const char* const modes[] = { "Tempo", "Sidechain" };
+    const char* const ecoutes[] = { "Kick (le grave)", "Autre instrument (tout le son)" };
+
+    juce::AudioProcessorValueTreeState::ParameterLayout couches;
+    couches.add (std::make_unique<Flottant> (id (0),
+                                             utf8 ("Quantité"),
+                                             juce::NormalisableRange<float> (0.0f, 100.0f, 1.0f),
+                                             100.0f,
+                                             Attributs().withLabel ("%")));
+    couches.add (std::make_unique<Choix> (id (1), "Forme", liste (NOMS_FORMES, 7), 0));
+    couches.add (std::make_unique<Choix> (id (2), "Vitesse", liste (NOMS_VITESSES, 5), 2));
+    couches.add (std::make_unique<Bascule> (id (3), "Ternaire", false));
+    couches.add (std::make_unique<Choix> (id (4), utf8 ("Déclenchement"), liste (modes, 2), 0));
+    couches.add (std::make_unique<Flottant> (id (5),
+                                             utf8 ("Seuil du déclencheur"),
+                                             juce::NormalisableRange<float> (-60.0f, 0.0f, 1.0f),
+                                             -24.0f,
+                                             Attributs().withLabel ("dB")));
+    couches.add (std::make_unique<Choix> (id (6), utf8 ("Déclenché par"), liste (ecoutes, 2), 0));
+    couches.add (std::make_unique<Bascule> (id (7), "Une bande seulement", false));
+    couches.add (std::make_unique<Flottant> (
+        id (8), utf8 ("Bande : début"), plageLog (20.0f, 10000.0f), 20.0f, reglages()));
+    couches.add (
+        std::make_unique<Flottant> (id (9), "Bande : fin", plageLog (40.0f, 20000.0f), 150.0f, reglages()));
+    return couches;
+}
+
+} // namespace ondara

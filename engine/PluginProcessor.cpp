@@ -1,0 +1,231 @@
+#include "PluginProcessor.h"
+
+#include "../editor/PluginEditor.h"
+#include "Parametres.h"
+
+#include <cmath>
+
+namespace
+{
+
+bool monoOuStereo (const juce::AudioChannelSet& ensemble)
+{
+    return ensemble == juce::AudioChannelSet::mono() || ensemble == juce::AudioChannelSet::stereo();
+}
+
+} // namespace
+
+juce::AudioProcessor::BusesProperties OndaraProcessor::proprietesBus()
+{
+    return BusesProperties()
+        .withInput ("Entree", juce::AudioChannelSet::stereo(), true)
+        .withOutput ("Sortie", juce::AudioChannelSet::stereo(), true)
+        .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false);
+}
+
+OndaraProcessor::OndaraProcessor()
+    : juce::AudioProcessor (proprietesBus()), arbre (*this, nullptr, "ONDARA", ondara::creerParametres())
+{
+    for (size_t i = 0; i < brut.size(); ++i)
+        brut[i] = arbre.getRawParameterValue (ondara::ID_PARAMETRES[i]);
+
+    changerFormePerso (ondara::FORME_DEFAUT, false);
+}
+
+OndaraProcessor::~OndaraProcessor() = default;
+
+const juce::String OndaraProcessor::getName() const
+{
+    return "Ondara";
+}
+
+void OndaraProcessor::prepareToPlay (double sampleRate, int)
+{
+    // Hosts that prepare at 0 Hz (or nonsense) still get a working engine.
+    const double taux = sampleRate > 1000.0 ? sampleRate : 48000.0;
+    moteur.preparer (taux);
+    setLatencySamples ((int) std::lround (0.006 * taux));
+}
+
+void OndaraProcessor::releaseResources() {}
+
+void OndaraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    ondara::InfosHote hote;
+
+    if (auto* tete = getPlayHead())
+    {
+        if (const auto position = tete->getPosition())
+        {
+            hote.presente = true;
+            hote.tempo = position->getBpm().orFallback (120.0);
+            hote.noire = position->getPpqPosition().orFallback (0.0);
+            hote.enLecture = position->getIsPlaying();
+        }
+    }
+
+    tempoAffiche.store (hote.presente ? hote.tempo : 120.0, std::memory_order_relaxed);
+    lectureEnCours.store (hote.presente && hote.enLecture, std::memory_order_relaxed);
+
+    ondara::Reglages r;
+    r.quantite = brut[0]->load (std::memory_order_relaxed);
+    r.forme = brut[1]->load (std::memory_order_relaxed);
+    r.vitesse = brut[2]->load (std::memory_order_relaxed);
+    r.ternaire = brut[3]->load (std::memory_order_relaxed);
+    r.mode = brut[4]->load (std::memory_order_relaxed);
+    r.seuil = brut[5]->load (std::memory_order_relaxed);
+    r.ecoute = brut[6]->load (std::memory_order_relaxed);
+    r.bande = brut[7]->load (std::memory_order_relaxed);
+    r.bas = brut[8]->load (std::memory_order_relaxed);
+    r.haut = brut[9]->load (std::memory_order_relaxed);
+
+    const int canaux = buffer.getNumChannels();
+    const int nbPrincipal = juce::jmin (2, getMainBusNumInputChannels(), canaux);
+
+    // Side-chain channels follow the main ones in the host's buffer.
+    const float* lateral[2] = {};
+    int nbLateral = 0;
+
+    if (getBusCount (true) > 1)
+    {
+        if (const auto* laterale = getBus (true, 1); laterale != nullptr && laterale->isEnabled())
+        {
+            const int premier = laterale->getChannelIndexInProcessBlockBuffer (0);
+            const int nombre = juce::jmin (2, laterale->getNumberOfChannels(), canaux - premier);
+
+            for (int c = 0; c < nombre; ++c)
+                lateral[nbLateral++] = buffer.getReadPointer (premier + c);
+        }
+    }
+
+    if (nbPrincipal <= 0)
+        return;
+
+    moteur.traiter (
+        buffer.getArrayOfWritePointers(), nbPrincipal, lateral, nbLateral, buffer.getNumSamples(), hote, r);
+}
+
+double OndaraProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+
+bool OndaraProcessor::acceptsMidi() const
+{
+    return false;
+}
+
+bool OndaraProcessor::producesMidi() const
+{
+    return false;
+}
+
+bool OndaraProcessor::isMidiEffect() const
+{
+    return false;
+}
+
+juce::AudioProcessorEditor* OndaraProcessor::createEditor()
+{
+    return new OndaraEditor (*this);
+}
+
+bool OndaraProcessor::hasEditor() const
+{
+    return true;
+}
+
+int OndaraProcessor::getNumPrograms()
+{
+    return 1;
+}
+
+int OndaraProcessor::getCurrentProgram()
+{
+    return 0;
+}
+
+void OndaraProcessor::setCurrentProgram (int) {}
+
+const juce::String OndaraProcessor::getProgramName (int)
+{
+    return {};
+}
+
+void OndaraProcessor::changeProgramName (int, const juce::String&) {}
+
+void OndaraProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (const auto xml = arbre.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void OndaraProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (arbre.state.getType().toString()))
+        return;
+
+    arbre.replaceState (juce::ValueTree::fromXml (*xml));
+
+    ondara::FormePerso forme;
+
+    if (! ondara::FormePerso::depuisTexte (arbre.state.getProperty ("formePerso").toString().toStdString(),
+                                           forme))
+        forme = ondara::FORME_DEFAUT;
+
+    changerFormePerso (forme, false);
+}
+
+bool OndaraProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto entree = layouts.getMainInputChannelSet();
+
+    if (entree != layouts.getMainOutputChannelSet() || ! monoOuStereo (entree))
+        return false;
+
+    if (layouts.inputBuses.size() < 2)
+        return true;
+
+    const auto& laterale = layouts.inputBuses.getReference (1);
+    return laterale.isDisabled() || monoOuStereo (laterale);
+}
+
+juce::String OndaraProcessor::texteHz (float hz)
+{
+    if (hz < 1000.0f)
+        return juce::String ((int) std::round (hz)) + " Hz";
+
+    const float khz = hz / 1000.0f;
+    const auto nombre = hz < 10000.0f ? juce::String (khz, 1) : juce::String (khz);
+    return nombre.replaceCharacter ('.', ',') + " kHz";
+}
+
+void OndaraProcessor::changerFormePerso (const ondara::FormePerso& forme, bool prevenirHote)
+{
+    auto copie = forme;
+    copie.ranger();
+
+    {
+        const std::lock_guard<std::mutex> verrou (verrouForme);
+        formeCourante = copie;
+    }
+
+    moteur.definirFormePerso (copie);
+    arbre.state.setProperty ("formePerso", juce::String (copie.versTexte()), nullptr);
+
+    if (prevenirHote)
+        updateHostDisplay (juce::AudioProcessorListener::ChangeDetails{}.withNonParameterStateChanged (true));
+}
+
+ondara::FormePerso OndaraProcessor::lireFormePerso() const
+{
+    const std::lock_guard<std::mutex> verrou (verrouForme);
+    return formeCourante;
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new OndaraProcessor();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+// The plug-in instance the host creates: buses, parameters, engine, user shape and state.
+
+#include "../shapes/FormePerso.h"
+#include "Moteur.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <mutex>
+
+class OndaraProcessor : public juce::AudioProcessor
+{
+public:
+    OndaraProcessor();
+    ~OndaraProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // Frequency text of the band edges: "150 Hz", "1,5 kHz", "12 kHz".
+    static juce::String texteHz (float hz);
+
+    // Normalises and installs the user shape; tells the host only when asked.
+    void changerFormePerso (const ondara::FormePerso& forme, bool prevenirHote);
+    ondara::FormePerso lireFormePerso() const;
+
+    juce::AudioProcessorValueTreeState arbre;
+    ondara::Moteur moteur;
+
+    std::atomic<double> tempoAffiche{ 120.0 };
+    std::atomic<bool> lectureEnCours{ false };
+
+private:
+    static BusesProperties proprietesBus();
+
+    // Raw values of the ten parameters, in the host's order, for the audio thread.
+    std::array<std::atomic<float>*, 10> brut{};
+
+    ondara::FormePerso formeCourante;
+    mutable std::mutex verrouForme;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndaraProcessor)
+};

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs every Debian package that the build, the tests and the tools need.
+# Idempotent; run as root (or through sudo) on Debian 12.
+set -euo pipefail
+
+PAQUETS=(
+    # build
+    cmake ninja-build g++ pkg-config clang-format
+    # JUCE 7.0.5 from Debian, with the LV2 headers it recommends
+    juce-modules-source lv2-dev
+    # tests and benchmarks
+    libgtest-dev libgmock-dev libbenchmark-dev valgrind
+    # libFuzzer and the sanitizer runtimes of clang
+    clang-14 libclang-rt-14-dev
+    # LV2 host tools (lv2info)
+    lilv-utils
+    # fonts: JUCE finds them through fontconfig's configuration file
+    fontconfig-config fonts-dejavu-core
+    # a display for the Standalone window tests
+    xvfb xauth
+)
+
+manquants=()
+for p in "${PAQUETS[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || manquants+=("$p")
+done
+
+if [ ${#manquants[@]} -eq 0 ]; then
+    echo "preparer-machine: tout est installé"
+    exit 0
+fi
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${manquants[@]}"

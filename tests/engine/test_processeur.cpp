@@ -1,0 +1,295 @@
+// The processor as a host drives it: answers, bus layouts, preparation and
+// latency, the audio path and what it does with bad input.
+
+#include "engine/PluginProcessor.h"
+#include "tests/commun/CompteurAllocations.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+
+using Ensemble = juce::AudioChannelSet;
+
+struct EcouteHote : juce::AudioProcessorListener
+{
+    int latences = 0;
+    int etats = 0;
+    int autres = 0;
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& d) override
+    {
+        latences += d.latencyChanged ? 1 : 0;
+        etats += d.nonParameterStateChanged ? 1 : 0;
+        autres += (d.parameterInfoChanged || d.programChanged) ? 1 : 0;
+    }
+};
+
+struct TeteDeLecture : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> position;
+
+    juce::Optional<PositionInfo> getPosition() const override { return position; }
+};
+
+TEST (Processeur, ReponsesALHote)
+{
+    OndaraProcessor p;
+    EXPECT_EQ (p.getName(), "Ondara");
+    EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
+    EXPECT_FALSE (p.acceptsMidi());
+    EXPECT_FALSE (p.producesMidi());
+    EXPECT_FALSE (p.isMidiEffect());
+    EXPECT_TRUE (p.hasEditor());
+    EXPECT_EQ (p.getNumPrograms(), 1);
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+    EXPECT_EQ (p.getProgramName (0), "");
+    p.setCurrentProgram (3);
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+
+    ASSERT_EQ (p.getBusCount (true), 2);
+    ASSERT_EQ (p.getBusCount (false), 1);
+    EXPECT_EQ (p.getBus (true, 0)->getName(), "Entree");
+    EXPECT_EQ (p.getBus (false, 0)->getName(), "Sortie");
+    EXPECT_EQ (p.getBus (true, 1)->getName(), "Sidechain");
+    EXPECT_EQ (p.getBus (true, 0)->getDefaultLayout(), Ensemble::stereo());
+    EXPECT_EQ (p.getBus (true, 1)->getDefaultLayout(), Ensemble::stereo());
+    EXPECT_TRUE (p.getBus (true, 0)->isEnabledByDefault());
+    EXPECT_FALSE (p.getBus (true, 1)->isEnabledByDefault());
+    EXPECT_FALSE (p.getBus (true, 1)->isEnabled());
+}
+
+TEST (Processeur, ValeursAfficheesAvantLePremierBloc)
+{
+    OndaraProcessor p;
+    EXPECT_EQ (p.tempoAffiche.load(), 120.0);
+    EXPECT_FALSE (p.lectureEnCours.load());
+    EXPECT_EQ (p.moteur.phaseAffichee.load(), 0.0f);
+    EXPECT_EQ (p.moteur.gainAffiche.load(), 1.0f);
+    EXPECT_EQ (p.moteur.niveauDb.load(), -100.0f);
+    EXPECT_EQ (p.moteur.nbDeclenchements.load(), 0);
+    EXPECT_FALSE (p.moteur.sidechainPresent.load());
+}
+
+TEST (Processeur, DispositionsDeBus)
+{
+    struct Cas
+    {
+        const char* nom;
+        Ensemble entree, sortie, laterale;
+        bool acceptee;
+    };
+
+    const auto aucun = Ensemble::disabled();
+    const std::vector<Cas> cas = {
+        { "stereo, lateral stereo", Ensemble::stereo(), Ensemble::stereo(), Ensemble::stereo(), true },
+        { "stereo, lateral mono", Ensemble::stereo(), Ensemble::stereo(), Ensemble::mono(), true },
+        { "stereo, sans lateral", Ensemble::stereo(), Ensemble::stereo(), aucun, true },
+        { "mono, lateral stereo", Ensemble::mono(), Ensemble::mono(), Ensemble::stereo(), true },
+        { "mono, sans lateral", Ensemble::mono(), Ensemble::mono(), aucun, true },
+        { "entree stereo, sortie mono", Ensemble::stereo(), Ensemble::mono(), aucun, false },
+        { "entree mono, sortie stereo", Ensemble::mono(), Ensemble::stereo(), aucun, false },
+        { "lateral 5.1", Ensemble::stereo(), Ensemble::stereo(), Ensemble::create5point1(), false },
+        { "principal 5.1", Ensemble::create5point1(), Ensemble::create5point1(), aucun, false },
+        { "principal coupe", aucun, aucun, Ensemble::stereo(), false },
+    };
+
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (c.nom);
+        OndaraProcessor p;
+        juce::AudioProcessor::BusesLayout disposition;
+        disposition.inputBuses.add (c.entree);
+        disposition.inputBuses.add (c.laterale);
+        disposition.outputBuses.add (c.sortie);
+        EXPECT_EQ (p.checkBusesLayoutSupported (disposition), c.acceptee);
+        EXPECT_EQ (p.setBusesLayout (disposition), c.acceptee);
+
+        if (! c.acceptee)
+        {
+            EXPECT_EQ (p.getBus (true, 0)->getCurrentLayout(), Ensemble::stereo());
+        }
+    }
+
+    // A layout without the optional side-chain bus at all.
+    OndaraProcessor p;
+    juce::AudioProcessor::BusesLayout sansBus;
+    sansBus.inputBuses.add (Ensemble::mono());
+    sansBus.outputBuses.add (Ensemble::mono());
+    EXPECT_TRUE (p.isBusesLayoutSupported (sansBus));
+}
+
+TEST (Processeur, LatenceDeSixMillisecondes)
+{
+    struct Cas
+    {
+        double taux;
+        int latence;
+    };
+
+    for (const auto c : { Cas{ 44100.0, 265 },
+                          Cas{ 48000.0, 288 },
+                          Cas{ 96000.0, 576 },
+                          Cas{ 0.0, 288 },
+                          Cas{ 1000.0, 288 },
+                          Cas{ 1001.0, 6 },
+                          Cas{ -44100.0, 288 },
+                          Cas{ 384000.0, 2304 } })
+    {
+        SCOPED_TRACE (c.taux);
+        OndaraProcessor p;
+        p.prepareToPlay (c.taux, 512);
+        EXPECT_EQ (p.getLatencySamples(), c.latence);
+        EXPECT_EQ (p.moteur.latence, c.latence);
+    }
+}
+
+TEST (Processeur, PreparerDeuxFoisAuMemeTauxNeDitRienDeNeuf)
+{
+    OndaraProcessor p;
+    EcouteHote ecoute;
+    p.addListener (&ecoute);
+
+    p.prepareToPlay (44100.0, 512);
+    EXPECT_EQ (ecoute.latences, 1);
+    p.prepareToPlay (44100.0, 256);
+    EXPECT_EQ (ecoute.latences, 1);
+    p.prepareToPlay (48000.0, 256);
+    EXPECT_EQ (ecoute.latences, 2);
+    EXPECT_EQ (ecoute.etats, 0);
+
+    p.removeListener (&ecoute);
+}
+
+// With no depth, the output is the input delayed by the announced latency, to the bit.
+TEST (Processeur, SansProfondeurLaSortieEstLEntreeRetardee)
+{
+    OndaraProcessor p;
+    p.arbre.getParameter ("quantite")->setValueNotifyingHost (0.0f);
+    p.prepareToPlay (44100.0, 512);
+    const int latence = p.getLatencySamples();
+
+    juce::Random alea (42);
+    const int total = 5000;
+    std::vector<float> entree[2];
+
+    for (auto& canal : entree)
+        for (int i = 0; i < total; ++i)
+            canal.push_back (alea.nextFloat() * 2.0f - 1.0f);
+
+    std::vector<float> sortie[2];
+    juce::MidiBuffer midi;
+    int position = 0;
+
+    for (const int taille : { 1, 0, 17, 512, 1000, 3470 })
+    {
+        juce::AudioBuffer<float> bloc (4, taille);
+        bloc.clear();
+
+        for (int c = 0; c < 2; ++c)
+            bloc.copyFrom (c, 0, entree[c].data() + position, taille);
+
+        p.processBlock (bloc, midi);
+
+        for (int c = 0; c < 2; ++c)
+            sortie[c].insert (sortie[c].end(), bloc.getReadPointer (c), bloc.getReadPointer (c) + taille);
+
+        position += taille;
+    }
+
+    ASSERT_EQ (position, total);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        for (int i = 0; i < latence; ++i)
+            ASSERT_EQ (sortie[c][(size_t) i], 0.0f);
+
+        for (int i = latence; i < total; ++i)
+            ASSERT_EQ (sortie[c][(size_t) i], entree[c][(size_t) (i - latence)])
+                << "canal " << c << " i " << i;
+    }
+}
+
+TEST (Processeur, TempoEtLectureDeLHote)
+{
+    OndaraProcessor p;
+    p.prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> bloc (2, 64);
+    juce::MidiBuffer midi;
+
+    TeteDeLecture tete;
+    juce::AudioPlayHead::PositionInfo info;
+    info.setBpm (128.5);
+    info.setPpqPosition (3.0);
+    info.setIsPlaying (true);
+    tete.position = info;
+    p.setPlayHead (&tete);
+    p.processBlock (bloc, midi);
+    EXPECT_EQ (p.tempoAffiche.load(), 128.5);
+    EXPECT_TRUE (p.lectureEnCours.load());
+
+    // A position without tempo reads as 120.
+    tete.position = juce::AudioPlayHead::PositionInfo{};
+    p.processBlock (bloc, midi);
+    EXPECT_EQ (p.tempoAffiche.load(), 120.0);
+    EXPECT_FALSE (p.lectureEnCours.load());
+
+    tete.position = info;
+    p.processBlock (bloc, midi);
+    p.setPlayHead (nullptr);
+    p.processBlock (bloc, midi);
+    EXPECT_EQ (p.tempoAffiche.load(), 120.0);
+    EXPECT_FALSE (p.lectureEnCours.load());
+}
+
+// Hosts that prepare at 0 Hz, send empty blocks, blocks larger than announced,
+// buffers with fewer channels than the layout: nothing crashes or allocates.
+TEST (Processeur, EntreesMalformeesSansAllocation)
+{
+    struct Cas
+    {
+        const char* nom;
+        double taux;
+        int annonce, canaux, taille;
+        bool laterale;
+    };
+
+    for (const auto c : { Cas{ "0 Hz", 0.0, 512, 2, 512, false },
+                          Cas{ "bloc vide", 48000.0, 512, 2, 0, false },
+                          Cas{ "bloc plus grand qu'annonce", 44100.0, 64, 2, 8192, false },
+                          Cas{ "lateral actif", 48000.0, 512, 4, 512, true },
+                          Cas{ "lateral actif, tampon court", 48000.0, 512, 2, 512, true },
+                          Cas{ "aucun canal", 48000.0, 512, 0, 512, false },
+                          Cas{ "un canal", 96000.0, 512, 1, 100, false } })
+    {
+        SCOPED_TRACE (c.nom);
+        OndaraProcessor p;
+
+        if (c.laterale)
+        {
+            ASSERT_TRUE (p.enableAllBuses());
+        }
+
+        p.prepareToPlay (c.taux, c.annonce);
+        juce::AudioBuffer<float> bloc (c.canaux, c.taille);
+        bloc.clear();
+        juce::MidiBuffer midi;
+
+        for (int i = 0; i < 3; ++i)
+        {
+            essai::CompteAllocations compte;
+            p.processBlock (bloc, midi);
+            EXPECT_EQ (compte.nombre(), 0u);
+        }
+
+        for (int ch = 0; ch < c.canaux; ++ch)
+            for (int i = 0; i < c.taille; ++i)
+                ASSERT_TRUE (std::isfinite (bloc.getSample (ch, i)));
+    }
+}
+
+} // namespace
