@@ -4,9 +4,45 @@
 #include "Parametres.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
+
+// What JUCE 7.0.5's XML reader cannot take safely: it reads past the end of
+// text that is not valid UTF-8, and recurses once per nested element, so a
+// crafted state with thousands of levels would exhaust the stack. Our
+// documents are valid UTF-8, two levels deep.
+bool texteLisible (const void* donnees, int taille)
+{
+    if (taille <= 8)
+        return true;
+
+    const auto* octets = static_cast<const char*> (donnees);
+    uint32_t longueur = 0;
+    std::memcpy (&longueur, octets + 4, 4);
+    const auto fin =
+        (size_t) juce::jmin ((int64_t) taille - 8, (int64_t) juce::ByteOrder::swapIfBigEndian (longueur));
+
+    if (! juce::CharPointer_UTF8::isValidString (octets + 8, (int) fin))
+        return false;
+
+    int profondeur = 0;
+
+    for (size_t i = 0; i + 1 < fin; ++i)
+    {
+        const char c = octets[8 + i], suivant = octets[8 + i + 1];
+
+        if (c == '<' && suivant == '/')
+            --profondeur;
+        else if (c == '/' && suivant == '>')
+            --profondeur;
+        else if (c == '<' && suivant != '?' && suivant != '!' && ++profondeur > 64)
+            return false;
+    }
+
+    return true;
+}
 
 bool monoOuStereo (const juce::AudioChannelSet& ensemble)
 {
@@ -162,6 +198,9 @@ void OndaraProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void OndaraProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (data == nullptr || ! texteLisible (data, sizeInBytes))
+        return;
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (arbre.state.getType().toString()))

@@ -55,6 +55,62 @@ void* operator new[] (std::size_t t, std::align_val_t a)
     return allouerAligne (t, a);
 }
 
+// The no-throw forms too, so that every allocation pairs with our delete
+// (the standard library's temporary buffers use them).
+void* operator new (std::size_t t, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return allouer (t);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+
+void* operator new[] (std::size_t t, const std::nothrow_t& n) noexcept
+{
+    return operator new (t, n);
+}
+
+void* operator new (std::size_t t, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return allouerAligne (t, a);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+
+void* operator new[] (std::size_t t, std::align_val_t a, const std::nothrow_t& n) noexcept
+{
+    return operator new (t, a, n);
+}
+
+void operator delete (void* p, const std::nothrow_t&) noexcept
+{
+    std::free (p);
+}
+
+void operator delete[] (void* p, const std::nothrow_t&) noexcept
+{
+    std::free (p);
+}
+
+void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    std::free (p);
+}
+
+void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    std::free (p);
+}
+
 void operator delete (void* p) noexcept
 {
     std::free (p);

@@ -151,7 +151,8 @@ TEST (Etat, FormeIllisibleDonneLaFormeParDefaut)
         EXPECT_EQ (valeur (p, "forme"), 6.0f);
         EXPECT_EQ (valeur (p, "vitesse"), 2.0f);
         EXPECT_EQ (p.lireFormePerso(), ondara::FORME_DEFAUT);
-        EXPECT_EQ (p.arbre.state.getProperty ("formePerso").toString(), juce::String (ondara::FORME_DEFAUT.versTexte()));
+        EXPECT_EQ (p.arbre.state.getProperty ("formePerso").toString(),
+                   juce::String (ondara::FORME_DEFAUT.versTexte()));
     }
 }
 
@@ -301,6 +302,27 @@ TEST (FormeCourante, ChangerNormaliseCuitEtEcritLeTexte)
     // Choosing a preset leaves the user shape as it is.
     regler (p, "forme", 5.0f);
     EXPECT_EQ (p.lireFormePerso(), rangee);
+}
+
+} // namespace
+
+namespace
+{
+
+// A project file crafted with elements nested very deep must not exhaust the
+// stack of the thread that restores it.
+TEST (Etat, ImbricationProfondeRefusee)
+{
+    OndaraProcessor p;
+    regler (p, "quantite", 21.0f);
+    const auto avant = sauver (p);
+
+    juce::String xml ("<?xml version=\"1.0\"?> <ONDARA formePerso=\"0 0 0;10000 10000 0\">");
+    const auto profond = juce::String::repeatedString ("<a>", 200000);
+
+    const auto bloc = envelopper (xml + profond);
+    p.setStateInformation (bloc.getData(), (int) bloc.getSize());
+    EXPECT_EQ (sauver (p), avant);
 }
 
 } // namespace

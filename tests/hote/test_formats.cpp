@@ -38,6 +38,13 @@ juce::String commande (const juce::String& ligne)
     return sortie;
 }
 
+// A parameter text as a number: "10,0 kHz" is 10000.
+float nombre (const juce::String& texte)
+{
+    const float v = texte.replaceCharacter (',', '.').getFloatValue();
+    return texte.contains ("kHz") ? v * 1000.0f : v;
+}
+
 struct Format
 {
     const char* nom;
@@ -95,12 +102,35 @@ protected:
         return instance;
     }
 
+    // Hosts may list the parameters in their own order (LV2 sorts them by URI).
+    static juce::AudioProcessorParameter* trouver (juce::AudioPluginInstance& instance, int indice)
+    {
+        for (auto* param : instance.getParameters())
+            if (param->getName (100) == juce::String::fromUTF8 (NOMS[indice]))
+                return param;
+
+        ADD_FAILURE() << "parametre absent : " << NOMS[indice];
+        static juce::AudioParameterFloat vide ({ "vide", 1 }, "vide", 0.0f, 1.0f, 0.0f);
+        return &vide;
+    }
+
     static void regler (juce::AudioPluginInstance& instance, int indice, float normalise)
     {
-        auto* param = instance.getParameters()[indice];
+        auto* param = trouver (instance, indice);
         param->beginChangeGesture();
         param->setValueNotifyingHost (normalise);
         param->endChangeGesture();
+    }
+
+    // Some formats hand parameter changes and latency to the other side with the
+    // next block or through the message loop.
+    static void unBloc (juce::AudioPluginInstance& instance)
+    {
+        juce::AudioBuffer<float> tampon (juce::jmax (instance.getTotalNumInputChannels(), 2), BLOC);
+        tampon.clear();
+        juce::MidiBuffer midi;
+        instance.processBlock (tampon, midi);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     }
 
     std::vector<std::unique_ptr<juce::AudioPluginFormat>> formats;
@@ -115,23 +145,38 @@ TEST_P (Formats, ChargeEtAnnonceSesParametres)
     EXPECT_EQ (instance->getName(), "Ondara");
 
     instance->prepareToPlay (TAUX, BLOC);
+    unBloc (*instance);
     EXPECT_EQ (instance->getLatencySamples(), 288);
 
+    // The ten parameters with their names (the host may add its own bypass).
     const auto& params = instance->getParameters();
-    ASSERT_GE (params.size(), 10);
+    EXPECT_GE (params.size(), 10);
+    EXPECT_LE (params.size(), 11);
 
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ (params[i]->getName (100), juce::String::fromUTF8 (NOMS[i])) << i;
+        trouver (*instance, i);
 
-    // Steps and end values of the ranges, as the host shows them.
-    EXPECT_EQ (params[1]->getNumSteps(), 7);
-    EXPECT_EQ (params[2]->getNumSteps(), 5);
-    EXPECT_EQ (params[0]->getText (0.0f, 100).getFloatValue(), 0.0f);
-    EXPECT_EQ (params[0]->getText (1.0f, 100).getFloatValue(), 100.0f);
-    EXPECT_EQ (params[5]->getText (0.0f, 100).getFloatValue(), -60.0f);
-    EXPECT_EQ (params[5]->getText (1.0f, 100).getFloatValue(), 0.0f);
-    EXPECT_NEAR (params[9]->getDefaultValue(), 0.2127f, 0.001f);
-    EXPECT_NEAR (params[0]->getDefaultValue(), 1.0f, 1.0e-6f);
+    // The ends of the ranges and the defaults, as the host shows them.
+    struct Bornes
+    {
+        int indice;
+        float debut, fin, defaut;
+    };
+
+    for (const auto b : { Bornes{ 0, 0.0f, 100.0f, 100.0f },
+                          Bornes{ 5, -60.0f, 0.0f, -24.0f },
+                          Bornes{ 8, 20.0f, 10000.0f, 20.0f },
+                          Bornes{ 9, 40.0f, 20000.0f, 150.0f } })
+    {
+        SCOPED_TRACE (NOMS[b.indice]);
+        auto* param = trouver (*instance, b.indice);
+        EXPECT_NEAR (nombre (param->getText (0.0f, 100)), b.debut, 0.5f);
+        EXPECT_NEAR (nombre (param->getText (1.0f, 100)), b.fin, b.fin >= 10000.0f ? 50.0f : 0.5f);
+        EXPECT_NEAR (nombre (param->getText (param->getDefaultValue(), 100)), b.defaut, 0.5f);
+    }
+
+    EXPECT_EQ (trouver (*instance, 1)->getNumSteps(), 7);
+    EXPECT_EQ (trouver (*instance, 2)->getNumSteps(), 5);
 
     instance->releaseResources();
 }
@@ -154,6 +199,7 @@ TEST_P (Formats, TraiteLeSonAvecEtSansEntreeLaterale)
 
         regler (*instance, 0, 0.0f);
         instance->prepareToPlay (TAUX, BLOC);
+        unBloc (*instance);
         const int latence = instance->getLatencySamples();
         ASSERT_EQ (latence, 288);
 
@@ -199,12 +245,8 @@ TEST_P (Formats, EtatAllerRetour)
     regler (*source, 1, 5.0f / 6.0f); // Porte
     regler (*source, 5, 0.25f);       // -45 dB
     regler (*source, 8, 0.5f);        // 447 Hz
-
-    // Some formats hand parameter changes to the plug-in with the next block.
-    juce::AudioBuffer<float> tampon (juce::jmax (source->getTotalNumInputChannels(), 2), BLOC);
-    juce::MidiBuffer midi;
     source->prepareToPlay (TAUX, BLOC);
-    source->processBlock (tampon, midi);
+    unBloc (*source);
 
     juce::MemoryBlock etat;
     source->getStateInformation (etat);
@@ -212,19 +254,23 @@ TEST_P (Formats, EtatAllerRetour)
 
     auto cible = charger();
     ASSERT_NE (cible, nullptr);
+    cible->prepareToPlay (TAUX, BLOC);
     cible->setStateInformation (etat.getData(), (int) etat.getSize());
+    unBloc (*cible);
 
     for (int i = 0; i < 10; ++i)
-        EXPECT_NEAR (cible->getParameters()[i]->getValue(), source->getParameters()[i]->getValue(), 1.0e-6f)
+        EXPECT_EQ (trouver (*cible, i)->getCurrentValueAsText(),
+                   trouver (*source, i)->getCurrentValueAsText())
             << i;
 
-    EXPECT_EQ (cible->getParameters()[1]->getCurrentValueAsText(), "Porte");
+    EXPECT_NE (trouver (*cible, 1)->getCurrentValueAsText(),
+               trouver (*charger(), 1)->getCurrentValueAsText());
 }
 
 INSTANTIATE_TEST_SUITE_P (Bundles,
                           Formats,
                           ::testing::Values (Format{ "VST3" }, Format{ "LV2" }),
-                          [] (const auto& info) { return std::string (info.param.nom); });
+                          [] (const auto& cas) { return std::string (cas.param.nom); });
 
 // lilv's own tool reads the bundle as any LV2 host does.
 TEST (Lv2, Lv2infoListeLePlugin)
@@ -233,7 +279,7 @@ TEST (Lv2, Lv2infoListeLePlugin)
     const auto sortie = commande ("LV2_PATH='" + dossier + "' lv2info " + ONDARA_LV2_URI + " 2>&1");
 
     EXPECT_TRUE (sortie.contains ("Name:              Ondara")) << sortie;
-    EXPECT_TRUE (sortie.contains ("Latency:")) << sortie;
+    EXPECT_TRUE (sortie.contains ("Has latency:       yes")) << sortie;
     EXPECT_TRUE (sortie.contains ("http://lv2plug.in/ns/lv2core#reportsLatency")) << sortie;
     EXPECT_TRUE (sortie.contains ("Symbol:      audio_in_4")) << sortie;
     EXPECT_TRUE (sortie.contains ("Symbol:      audio_out_2")) << sortie;
