@@ -52,6 +52,7 @@ void Moteur::preparer (double tauxDonne)
     phaseTempo = 0.0;
     phaseCreux = 1.0;
     gainLisse = 1.0f;
+    derniereCible = 1.0f;
     coefLissage = (float) (1.0 - std::exp (-1.0 / (0.0012 * taux)));
 
     detecteur.preparer (taux);
@@ -153,8 +154,11 @@ void Moteur::traiter (float* const* principal,
     else
         gainMin = enBande ? boucle<false, true> (bloc) : boucle<false, false> (bloc);
 
-    // A float one-pole stalls a hair short of 1; snapping lets the idle path go bit-exact.
-    if (gainLisse > 0.999999f && gainLisse < 1.000001f)
+    // A float one-pole stalls a hair short of 1 (at 44.1 kHz about 26 steps below it,
+    // where the correction rounds to nothing); snapping lets the idle path go bit-exact.
+    const bool fige = derniereCible == 1.0f && gainLisse + (1.0f - gainLisse) * coefLissage == gainLisse;
+
+    if ((gainLisse > 0.999999f && gainLisse < 1.000001f) || fige)
         gainLisse = 1.0f;
 
     assainir();
@@ -177,6 +181,7 @@ float Moteur::boucle (const Bloc& bloc) noexcept
     const float profondeur = bloc.profondeur;
     const double increment = bloc.increment;
     float gainMin = 1.0f;
+    float derniere = derniereCible;
 
     for (int i = 0; i < bloc.nbEchantillons; ++i)
     {
@@ -218,6 +223,7 @@ float Moteur::boucle (const Bloc& bloc) noexcept
 
         gainLisse += (cible - gainLisse) * coefLissage;
         gainMin = std::min (gainMin, gainLisse);
+        derniere = cible;
 
         for (int c = 0; c < bloc.nbPrincipal; ++c)
         {
@@ -242,6 +248,7 @@ float Moteur::boucle (const Bloc& bloc) noexcept
             indiceEcriture = 0;
     }
 
+    derniereCible = derniere;
     return gainMin;
 }
 

@@ -117,6 +117,7 @@ private:
     double phaseCreux = 1.0;
     Detecteur detecteur;
     float gainLisse = 1.0f;
+    float derniereCible = 1.0f; // target of the last sample, to see the smoothing stall
     float coefLissage = 0.0f;
     BandeTrois bande;
 };

@@ -217,7 +217,10 @@ INSTANTIATE_TEST_SUITE_P (Modes,
                           ::testing::Values (CasSansProfondeur{ false, 44100.0, false },
                                              CasSansProfondeur{ true, 44100.0, false },
                                              CasSansProfondeur{ false, 22050.0, true },
-                                             CasSansProfondeur{ true, 22050.0, true }));
+                                             CasSansProfondeur{ true, 22050.0, true },
+                                             CasSansProfondeur{ false, 44100.0, true },
+                                             CasSansProfondeur{ true, 48000.0, true },
+                                             CasSansProfondeur{ false, 96000.0, true }));
 
 TEST (Tempo, PorteNeSauteJamais)
 {
