@@ -1,6 +1,7 @@
 #include "Moteur.h"
 
 #include "../shapes/FormePerso.h"
+#include "EnLigne.h"
 #include "SansDenormaux.h"
 #include "Vitesses.h"
 
@@ -79,25 +80,6 @@ void Moteur::reglerBande (double bas, double haut) noexcept
     bande.regler (bas, haut);
 }
 
-float Moteur::niveauForme (int indice, double p) const noexcept
-{
-    const float x = (float) p;
-
-    if (indice != 6)
-        return courbe (indice, x);
-
-    // Written so that a NaN lands on the first entry.
-    const float q = 1024.0f * (x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f);
-    const int i = (int) q;
-
-    if (i >= 1024)
-        return tablePerso[1024].load (std::memory_order_relaxed);
-
-    const float a = tablePerso[(size_t) i].load (std::memory_order_relaxed);
-    const float b = tablePerso[(size_t) i + 1].load (std::memory_order_relaxed);
-    return a + (b - a) * (q - (float) i);
-}
-
 void Moteur::traiter (float* const* principal,
                       int nbPrincipal,
                       const float* const* lateral,
@@ -149,7 +131,9 @@ void Moteur::traiter (float* const* principal,
     };
     float gainMin = 1.0f;
 
-    if (sidechain)
+    if (! sidechain && ! enBande && profondeur == 0.0f && gainLisse == 1.0f)
+        retardSeul (bloc);
+    else if (sidechain)
         gainMin = enBande ? boucle<true, true> (bloc) : boucle<true, false> (bloc);
     else
         gainMin = enBande ? boucle<false, true> (bloc) : boucle<false, false> (bloc);
@@ -183,13 +167,35 @@ float Moteur::boucle (const Bloc& bloc) noexcept
     float gainMin = 1.0f;
     float derniere = derniereCible;
 
+    // Kept in locals: the output stores could otherwise alias them and force a reload
+    // at every sample.
+    float gain = gainLisse;
+    const float coef = coefLissage;
+    const int L = latence;
+    int ecriture = indiceEcriture;
+    float* const retard[2] = { retards[0].data(), retards[1].data() };
+    const int nbPrincipal = bloc.nbPrincipal;
+
+    // The side-chain is filtered a run of samples ahead of the detector's state machine.
+    constexpr int TRANCHE = 64;
+    float det[TRANCHE], hf[TRANCHE];
+    int dansTranche = TRANCHE;
+
     for (int i = 0; i < bloc.nbEchantillons; ++i)
     {
         float cible = 1.0f;
 
         if constexpr (SIDECHAIN)
         {
-            const auto declenchement = detecteur.traiter (bloc.lateral, bloc.nbLateral, i);
+            if (dansTranche == TRANCHE)
+            {
+                detecteur.filtrer (
+                    bloc.lateral, bloc.nbLateral, i, std::min (TRANCHE, bloc.nbEchantillons - i), det, hf);
+                dansTranche = 0;
+            }
+
+            const auto declenchement = detecteur.etape (det[dansTranche], hf[dansTranche]);
+            ++dansTranche;
 
             if (declenchement != Detecteur::Declenchement::aucun)
             {
@@ -221,35 +227,75 @@ float Moteur::boucle (const Bloc& bloc) noexcept
                 phaseTempo -= 1.0;
         }
 
-        gainLisse += (cible - gainLisse) * coefLissage;
-        gainMin = std::min (gainMin, gainLisse);
+        gain += (cible - gain) * coef;
+        gainMin = std::min (gainMin, gain);
         derniere = cible;
 
-        for (int c = 0; c < bloc.nbPrincipal; ++c)
+        for (int c = 0; c < nbPrincipal; ++c)
         {
             float x = principal[c][i];
 
-            if (latence > 0)
+            if (L > 0)
             {
-                float& cellule = retards[c][(size_t) indiceEcriture];
+                float& cellule = retard[c][ecriture];
                 const float entree = x;
                 x = cellule;
                 cellule = entree;
             }
 
             if constexpr (EN_BANDE)
-                principal[c][i] = bande.traiter (c, x, gainLisse);
+                principal[c][i] = bande.traiter (c, x, gain);
             else
                 // No multiplication at all without a dip: an idle effect is bit-transparent.
-                principal[c][i] = gainLisse < 1.0f ? x * gainLisse : x;
+                principal[c][i] = gain < 1.0f ? x * gain : x;
         }
 
-        if (latence > 0 && ++indiceEcriture >= latence)
-            indiceEcriture = 0;
+        if (L > 0 && ++ecriture >= L)
+            ecriture = 0;
     }
 
+    gainLisse = gain;
+    indiceEcriture = ecriture;
     derniereCible = derniere;
     return gainMin;
+}
+
+// Tempo mode with no depth and the gain at rest: every target is exactly 1, so the
+// smoothed gain stays exactly 1 and the sound only goes through the look-ahead. The
+// same result as the sample loop, without its per-sample work.
+void Moteur::retardSeul (const Bloc& bloc) noexcept
+{
+    for (int i = 0; i < bloc.nbEchantillons; ++i)
+    {
+        phaseTempo += bloc.increment;
+
+        if (phaseTempo >= 1.0)
+            phaseTempo -= 1.0;
+    }
+
+    derniereCible = 1.0f;
+
+    if (latence <= 0)
+        return;
+
+    int indice = indiceEcriture;
+
+    for (int fait = 0; fait < bloc.nbEchantillons;)
+    {
+        const int morceau = std::min (bloc.nbEchantillons - fait, latence - indice);
+
+        for (int c = 0; c < bloc.nbPrincipal; ++c)
+            std::swap_ranges (
+                bloc.principal[c] + fait, bloc.principal[c] + fait + morceau, retards[c].data() + indice);
+
+        fait += morceau;
+        indice += morceau;
+
+        if (indice >= latence)
+            indice = 0;
+    }
+
+    indiceEcriture = indice;
 }
 
 void Moteur::assainir() noexcept

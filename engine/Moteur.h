@@ -7,6 +7,9 @@
 #include "BandeTrois.h"
 #include "Detecteur.h"
 
+#include "../shapes/FormePerso.h"
+#include "EnLigne.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -104,6 +107,7 @@ private:
     // The sample loop, one copy per mode so that the per-sample path tests nothing it need not.
     template <bool SIDECHAIN, bool EN_BANDE>
     float boucle (const Bloc& bloc) noexcept;
+    void retardSeul (const Bloc& bloc) noexcept;
 
     void assainir() noexcept;
 
@@ -121,5 +125,24 @@ private:
     float coefLissage = 0.0f;
     BandeTrois bande;
 };
+
+ONDARA_EN_LIGNE float Moteur::niveauForme (int indice, double p) const noexcept
+{
+    const float x = (float) p;
+
+    if (indice != 6)
+        return courbe (indice, x);
+
+    // Written so that a NaN lands on the first entry.
+    const float q = 1024.0f * (x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f);
+    const int i = (int) q;
+
+    if (i >= 1024)
+        return tablePerso[1024].load (std::memory_order_relaxed);
+
+    const float a = tablePerso[(size_t) i].load (std::memory_order_relaxed);
+    const float b = tablePerso[(size_t) i + 1].load (std::memory_order_relaxed);
+    return a + (b - a) * (q - (float) i);
+}
 
 } // namespace ondara

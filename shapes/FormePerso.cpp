@@ -117,50 +117,6 @@ void ecrireEntier (std::string& texte, float v)
 
 } // namespace
 
-float courbe (int type, float x) noexcept
-{
-    x = borner (x, 0.0f, 1.0f);
-
-    switch (type)
-    {
-        case 1:
-            if (x <= 0.02f)
-                return 0.0f;
-            if (x >= 0.4f)
-                return 1.0f;
-            return 1.0f - std::pow (1.0f - (x - 0.02f) / 0.38f, 1.7f);
-
-        case 2:
-            if (x <= 0.05f)
-                return 0.0f;
-            if (x >= 1.0f)
-                return 1.0f;
-            return 1.0f - std::pow (1.0f - (x - 0.05f) / 0.95f, 1.5f);
-
-        case 3:
-        {
-            const float t = borner (x / 0.85f, 0.0f, 1.0f);
-            return t * t * (3.0f - 2.0f * t);
-        }
-
-        case 4:
-            return x;
-
-        case 5:
-            return x < 0.5f ? 0.0f : 1.0f;
-
-        default:
-        {
-            if (x <= 0.03f)
-                return 0.0f;
-            if (x >= 0.75f)
-                return 1.0f;
-            const float u = 1.0f - (x - 0.03f) / 0.72f;
-            return 1.0f - u * u;
-        }
-    }
-}
-
 FormePerso FormePerso::depuisForme (int type)
 {
     FormePerso f;

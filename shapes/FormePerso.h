@@ -3,6 +3,7 @@
 // The dip shape model: preset curves and the user-drawn shape.
 // Free of any framework code so that it can be tested and benchmarked alone.
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,58 @@ namespace ondara
 // Names of the seven shapes, in the order of the "forme" parameter.
 extern const char* const NOMS_FORMES[7];
 
+// A NaN goes to the lower bound.
+inline float bornerCourbe (float v, float bas, float haut) noexcept
+{
+    return v > bas ? (v < haut ? v : haut) : bas;
+}
+
 // Level (0 = bottom of the dip, 1 = untouched) of preset `type` (0..5) at position x.
-// Any type outside 1..5 evaluates as "Classique".
-float courbe (int type, float x) noexcept;
+// Any type outside 1..5 evaluates as "Classique". Inline: the engine evaluates it
+// once per sample.
+inline float courbe (int type, float x) noexcept
+{
+    x = bornerCourbe (x, 0.0f, 1.0f);
+
+    switch (type)
+    {
+        case 1:
+            if (x <= 0.02f)
+                return 0.0f;
+            if (x >= 0.4f)
+                return 1.0f;
+            return 1.0f - std::pow (1.0f - (x - 0.02f) / 0.38f, 1.7f);
+
+        case 2:
+            if (x <= 0.05f)
+                return 0.0f;
+            if (x >= 1.0f)
+                return 1.0f;
+            return 1.0f - std::pow (1.0f - (x - 0.05f) / 0.95f, 1.5f);
+
+        case 3:
+        {
+            const float t = bornerCourbe (x / 0.85f, 0.0f, 1.0f);
+            return t * t * (3.0f - 2.0f * t);
+        }
+
+        case 4:
+            return x;
+
+        case 5:
+            return x < 0.5f ? 0.0f : 1.0f;
+
+        default:
+        {
+            if (x <= 0.03f)
+                return 0.0f;
+            if (x >= 0.75f)
+                return 1.0f;
+            const float u = 1.0f - (x - 0.03f) / 0.72f;
+            return 1.0f - u * u;
+        }
+    }
+}
 
 class FormePerso
 {

@@ -1,0 +1,87 @@
+#pragma once
+
+// Two filter sections run side by side in one SIMD register (two doubles): the
+// detector runs its low-pass and high-pass on the same side-chain sample together.
+// Each lane does exactly the arithmetic of Biquad::traiter, in the same order, so
+// the results are bit-identical to two separate sections.
+
+#include "Biquad.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define ONDARA_PAIRE_SSE2 1
+#else
+#define ONDARA_PAIRE_SSE2 0
+#endif
+
+namespace ondara
+{
+
+class PaireBiquad
+{
+public:
+    // Coefficients of each lane from a designed section; the state is left alone.
+    void regler (const Biquad& voie0, const Biquad& voie1) noexcept
+    {
+        coefs[0] = { voie0.b0, voie1.b0 };
+        coefs[1] = { voie0.b1, voie1.b1 };
+        coefs[2] = { voie0.b2, voie1.b2 };
+        coefs[3] = { voie0.a1, voie1.a1 };
+        coefs[4] = { voie0.a2, voie1.a2 };
+    }
+
+    // The same input through both lanes; writes each lane's output.
+    void traiter (double x, double& y0, double& y1) noexcept
+    {
+#if ONDARA_PAIRE_SSE2
+        const __m128d vx = _mm_set1_pd (x);
+        __m128d vs1 = _mm_load_pd (s1.v);
+        __m128d vs2 = _mm_load_pd (s2.v);
+        const __m128d y = _mm_add_pd (_mm_mul_pd (_mm_load_pd (coefs[0].v), vx), vs1);
+        vs1 = _mm_add_pd (
+            _mm_sub_pd (_mm_mul_pd (_mm_load_pd (coefs[1].v), vx), _mm_mul_pd (_mm_load_pd (coefs[3].v), y)),
+            vs2);
+        vs2 =
+            _mm_sub_pd (_mm_mul_pd (_mm_load_pd (coefs[2].v), vx), _mm_mul_pd (_mm_load_pd (coefs[4].v), y));
+        _mm_store_pd (s1.v, vs1);
+        _mm_store_pd (s2.v, vs2);
+        y0 = _mm_cvtsd_f64 (y);
+        y1 = _mm_cvtsd_f64 (_mm_unpackhi_pd (y, y));
+#else
+        double y[2];
+
+        for (int k = 0; k < 2; ++k)
+        {
+            y[k] = coefs[0].v[k] * x + s1.v[k];
+            s1.v[k] = coefs[1].v[k] * x - coefs[3].v[k] * y[k] + s2.v[k];
+            s2.v[k] = coefs[2].v[k] * x - coefs[4].v[k] * y[k];
+        }
+
+        y0 = y[0];
+        y1 = y[1];
+#endif
+    }
+
+    void effacer() noexcept
+    {
+        s1 = {};
+        s2 = {};
+    }
+
+    bool etatFini() const noexcept
+    {
+        return std::isfinite (s1.v[0]) && std::isfinite (s1.v[1]) && std::isfinite (s2.v[0]) &&
+               std::isfinite (s2.v[1]);
+    }
+
+private:
+    struct alignas (16) Deux
+    {
+        double v[2] = { 0.0, 0.0 };
+    };
+
+    Deux coefs[5];
+    Deux s1, s2;
+};
+
+} // namespace ondara
