@@ -44,7 +44,7 @@ public:
 
         for (const auto& r : runs)
             if (r.run_type == Run::RT_Iteration && r.counters.count ("ns/trame") != 0)
-                resultats.emplace_back (r.benchmark_name(), r.counters.at ("ns/trame").value);
+                resultats.emplace_back (r.benchmark_name(), r.counters.at ("ns/trame").value * 1.0e9);
     }
 
     void Finalize() override
