@@ -1,12 +1,15 @@
 // The built VST3 and LV2 bundles, loaded by JUCE's own plug-in hosting and by
 // lilv's lv2info, as a user's host would load them.
 
+#include "tests/commun/Scene.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace
@@ -265,6 +268,79 @@ TEST_P (Formats, EtatAllerRetour)
 
     EXPECT_NE (trouver (*cible, 1)->getCurrentValueAsText(),
                trouver (*charger(), 1)->getCurrentValueAsText());
+}
+
+// Parameters set through the host give the same samples as the processor driven
+// directly with the same settings.
+TEST_P (Formats, MemesEchantillonsQueLeProcesseurSeul)
+{
+    const bool vst3 = juce::String (GetParam().nom) == "VST3";
+    const float debut[10] = { 0, 0, 0, 0, 0, -60, 0, 0, 20, 40 };
+    const float fin[10] = { 100, 6, 4, 1, 1, 0, 1, 1, 10000, 20000 };
+
+    std::vector<float> entree[4];
+
+    for (int c = 0; c < 4; ++c)
+        entree[c] = scene::canal (c);
+
+    for (int n = 0; n < (int) std::size (scene::REGLAGES); ++n)
+    {
+        const auto& reglage = scene::REGLAGES[n];
+        SCOPED_TRACE (reglage.nom);
+
+        auto instance = charger();
+        ASSERT_NE (instance, nullptr);
+        auto disposition = instance->getBusesLayout();
+        disposition.inputBuses.getReference (1) = juce::AudioChannelSet::stereo();
+        ASSERT_TRUE (instance->setBusesLayout (disposition));
+
+        // A VST3 host speaks the plug-in's own 0..1 scale (logarithmic for the band
+        // edges); an LV2 host maps the declared range linearly.
+        for (int i = 0; i < 10; ++i)
+        {
+            auto* param = trouver (*instance, i);
+            const bool bord = i >= 8;
+            const float normalise = vst3 && bord ? param->getValueForText (juce::String (reglage.valeurs[i]))
+                                                 : (reglage.valeurs[i] - debut[i]) / (fin[i] - debut[i]);
+            param->beginChangeGesture();
+            param->setValueNotifyingHost (normalise);
+            param->endChangeGesture();
+        }
+
+        instance->prepareToPlay (scene::TAUX, scene::BLOC);
+
+        std::vector<float> sortie;
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> tampon (4, scene::BLOC);
+
+        for (int b = 0; b < scene::BLOCS; ++b)
+        {
+            for (int c = 0; c < 4; ++c)
+                tampon.copyFrom (c, 0, entree[c].data() + b * scene::BLOC, scene::BLOC);
+
+            instance->processBlock (tampon, midi);
+
+            for (int c = 0; c < 2; ++c)
+                sortie.insert (
+                    sortie.end(), tampon.getReadPointer (c), tampon.getReadPointer (c) + scene::BLOC);
+        }
+
+        const juce::TemporaryFile fichier;
+        juce::ChildProcess reference;
+        ASSERT_TRUE (reference.start (
+            juce::StringArray{ ONDARA_REFERENCE, juce::String (n), fichier.getFile().getFullPathName() }));
+        reference.waitForProcessToFinish (60000);
+        ASSERT_EQ (reference.getExitCode(), 0u);
+
+        juce::MemoryBlock attendu;
+        ASSERT_TRUE (fichier.getFile().loadFileAsData (attendu));
+        ASSERT_EQ (attendu.getSize(), sortie.size() * sizeof (float));
+        EXPECT_EQ (std::memcmp (attendu.getData(), sortie.data(), attendu.getSize()), 0);
+
+        // The scene does dip: the comparison is not between two silences.
+        EXPECT_LT (*std::min_element (sortie.begin(), sortie.end()), -0.1f);
+        instance->releaseResources();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Bundles,
