@@ -60,12 +60,17 @@ juce::AudioProcessor::BusesProperties OndaraProcessor::proprietesBus()
 }
 
 OndaraProcessor::OndaraProcessor()
-    : juce::AudioProcessor (proprietesBus()), arbre (*this, nullptr, "ONDARA", ondara::creerParametres())
+    : juce::AudioProcessor (proprietesBus()), arbre (*this, nullptr, "ONDARA", ondara::creerParametres()),
+      membre ("Ondara", "plugin", "1.0.0")
 {
     for (size_t i = 0; i < brut.size(); ++i)
         brut[i] = arbre.getRawParameterValue (ondara::ID_PARAMETRES[i]);
 
     changerFormePerso (ondara::FORME_DEFAUT, false);
+
+    membre.logiciel = juce::PluginHostType().getHostDescription();
+    velkora::reseau::brancher (membre, arbre);
+    membre.startThread (juce::Thread::Priority::low);
 }
 
 OndaraProcessor::~OndaraProcessor() = default;
@@ -215,6 +220,24 @@ void OndaraProcessor::setStateInformation (const void* data, int sizeInBytes)
         forme = ondara::FORME_DEFAUT;
 
     changerFormePerso (forme, false);
+}
+
+void OndaraProcessor::updateTrackProperties (const TrackProperties& properties)
+{
+    // JUCE 7 leaves the name empty when the host does not give one.
+    if (properties.name.isEmpty())
+        return;
+
+    {
+        const juce::ScopedLock l (membre.verrou);
+
+        if (properties.name == membre.piste)
+            return;
+
+        membre.piste = properties.name;
+    }
+
+    membre.envoyer (velkora::reseau::objet ({ { "type", "piste" }, { "piste", properties.name } }));
 }
 
 bool OndaraProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -3,6 +3,7 @@
 // The plug-in instance the host creates: buses, parameters, engine, user shape and state.
 
 #include "../shapes/FormePerso.h"
+#include "../velkora/reseau/Membre.h"
 #include "Moteur.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -35,6 +36,7 @@ public:
     void changeProgramName (int index, const juce::String& newName) override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    void updateTrackProperties (const TrackProperties& properties) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     // Frequency text of the band edges: "150 Hz", "1,5 kHz", "12 kHz".
@@ -46,6 +48,10 @@ public:
 
     juce::AudioProcessorValueTreeState arbre;
     ondara::Moteur moteur;
+
+    // The link to the companion program; declared after the engine and the tree
+    // it uses, so it stops first.
+    velkora::reseau::Membre membre;
 
     std::atomic<double> tempoAffiche{ 120.0 };
     std::atomic<bool> lectureEnCours{ false };
