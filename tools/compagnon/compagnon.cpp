@@ -175,7 +175,8 @@ void afficherBonjour (Instance& i, const Valeur& v)
 
     ecrire (etiquette (i) + " bonjour : " + i.plugin + " " + i.version + " (" + i.role + "), hôte « " +
             v.texteDe ("logiciel") + " », " + nomDePiste (v.texteDe ("piste")) + ", " +
-            std::to_string (i.parametres.size()) + " paramètres (id " + i.id + ")");
+            std::to_string (i.parametres.size()) + (i.parametres.size() > 1 ? " paramètres" : " paramètre") +
+            " (id " + i.id + ")");
 
     for (const auto& p : i.parametres)
         ecrire (etiquette (i) + "   " + p.id + " (" + p.nom + ") = " + p.texte);
