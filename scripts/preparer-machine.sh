@@ -16,6 +16,8 @@ PAQUETS=(
     lilv-utils
     # fonts: JUCE finds them through fontconfig's configuration file
     fontconfig-config fonts-dejavu-core
+    # the font the logo's wordmark outlines are made from (tools/generer_logo)
+    fonts-inter
     # a display for the Standalone window tests
     xvfb xauth
 )
