@@ -15,6 +15,19 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    // The window's controls and look-and-feels, defined in Controles.h.
+    class Bouton;
+    class SansDessin;
+    class Look;
+    class Segments;
+    class Interrupteur;
+    class Pilule;
+    class Zone;
+    class Formes;
+
+    // The look-and-feel of every knob's invisible slider: draws nothing.
+    static SansDessin sansDessin;
+
 private:
     OndaraProcessor& processeur;
 
