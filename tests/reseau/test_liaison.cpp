@@ -266,6 +266,7 @@ TEST_F (Liaison, SixPortsEssayesDansLOrdre)
 TEST_F (Liaison, PremiereTrameBonjour)
 {
     CompagnonEssai c (base);
+    ASSERT_TRUE (c.enEcoute());
     OndaraProcessor p;
     ASSERT_TRUE (attendreQue ([&] { return ! c.trames.empty(); }, 3000));
 
@@ -343,6 +344,7 @@ TEST_F (Liaison, PremiereTrameBonjour)
 TEST_F (Liaison, UnChangementDonneUnMessageParametres)
 {
     CompagnonEssai c (base);
+    ASSERT_TRUE (c.enEcoute());
     OndaraProcessor p;
     ASSERT_TRUE (attendreBonjour (c, 1, 3000));
     patienter (300);
@@ -382,6 +384,7 @@ TEST_F (Liaison, UnChangementDonneUnMessageParametres)
 TEST_F (Liaison, LeCompagnonRegleLesParametres)
 {
     CompagnonEssai c (base);
+    ASSERT_TRUE (c.enEcoute());
     OndaraProcessor p;
     Gestes gestes;
     p.addListener (&gestes);
@@ -456,6 +459,7 @@ TEST_F (Liaison, NomDePiste)
     p.updateTrackProperties (piste (utf8 ("Nappe « pad »")));
 
     CompagnonEssai c (base);
+    ASSERT_TRUE (c.enEcoute());
     ASSERT_TRUE (attendreBonjour (c, 1, 4000));
     EXPECT_EQ (c.trames.front().type(), "bonjour");
     EXPECT_EQ (premierBonjour (c, 1)->json()["piste"].toString(), utf8 ("Nappe « pad »"));
@@ -479,6 +483,7 @@ TEST_F (Liaison, NomDePiste)
 TEST_F (Liaison, CompagnonArreteEtRelance)
 {
     auto c = std::make_unique<CompagnonEssai> (base);
+    ASSERT_TRUE (c->enEcoute());
     OndaraProcessor p;
     ASSERT_TRUE (attendreBonjour (*c, 1, 3000));
     const auto id = premierBonjour (*c, 1)->json()["id"].toString();
@@ -517,6 +522,10 @@ TEST_F (Liaison, DestructionRapideEtSansFuite)
         { "connecté", Etat::connecte },
     };
 
+    // JUCE's shared timer thread starts with the first parameter tree and stays.
+    std::make_unique<OndaraProcessor>().reset();
+    patienter (50);
+
     for (const auto& k : cas)
     {
         SCOPED_TRACE (k.nom);
@@ -534,8 +543,9 @@ TEST_F (Liaison, DestructionRapideEtSansFuite)
                 {
                     compagnons.push_back (std::make_unique<CompagnonEssai> (base + i, 0));
                     compagnons.back()->accepte = false;
+                    ASSERT_TRUE (compagnons.back()->enEcoute());
                     bouchons.push_back (std::make_unique<juce::StreamingSocket>());
-                    ASSERT_TRUE (bouchons.back()->connect ("127.0.0.1", base + i, 100));
+                    ASSERT_TRUE (bouchons.back()->connect ("127.0.0.1", base + i, 2000));
                 }
 
                 juce::StreamingSocket sonde;
@@ -546,6 +556,7 @@ TEST_F (Liaison, DestructionRapideEtSansFuite)
             else if (k.etat == Etat::connecte)
             {
                 compagnons.push_back (std::make_unique<CompagnonEssai> (base));
+                ASSERT_TRUE (compagnons.back()->enEcoute());
             }
 
             auto p = std::make_unique<OndaraProcessor>();
@@ -578,6 +589,7 @@ TEST_F (Liaison, DestructionRapideEtSansFuite)
 TEST_F (Liaison, EntreesInvalides)
 {
     CompagnonEssai c (base);
+    ASSERT_TRUE (c.enEcoute());
     OndaraProcessor p;
     p.prepareToPlay (48000.0, 256);
     ASSERT_TRUE (attendreBonjour (c, 1, 3000));
