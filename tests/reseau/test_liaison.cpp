@@ -670,7 +670,10 @@ TEST_F (Liaison, EntreesInvalides)
         { "trame vide", essai::trame (""), false, false },
         { "mauvais nombre magique", essai::trame (regle, 0x4B4C4556), false, true },
         { "longueur démesurée puis rien", essai::trame ("").substr (0, 4) + "\xF0\xFF\xFF\x7F", false, true },
-        { "longueur au-delà de 1 Mio", essai::trame (std::string ((1 << 20) + 1, ' ')), false, true },
+        { "longueur au-delà de 1 Mio",
+          essai::trame (std::string ((1 << 20) + 1, ' ')).substr (0, 108),
+          false,
+          true },
         { "fermeture au milieu d'une trame", essai::trame (regle).substr (0, 20), true, true },
         { "fermeture au milieu de l'en-tête", essai::trame (regle).substr (0, 5), true, true },
     };
