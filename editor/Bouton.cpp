@@ -6,7 +6,11 @@
 
 using ondara::paletteSurDecor;
 
-OndaraEditor::SansDessin OndaraEditor::sansDessin;
+OndaraEditor::SansDessin& OndaraEditor::sansDessin()
+{
+    static SansDessin instance;
+    return instance;
+}
 
 namespace
 {
@@ -27,9 +31,10 @@ OndaraEditor::Bouton::Bouton (juce::AudioProcessorValueTreeState& arbre,
     glissiere.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
 
     if (auto* parametre = arbre.getParameter (id))
-        glissiere.setDoubleClickReturnValue (true, parametre->convertFrom0to1 (parametre->getDefaultValue()));
+        glissiere.setDoubleClickReturnValue (
+            true, (double) parametre->convertFrom0to1 (parametre->getDefaultValue()));
 
-    glissiere.setLookAndFeel (&sansDessin);
+    glissiere.setLookAndFeel (&sansDessin());
     glissiere.onValueChange = [this] { repaint(); };
     addAndMakeVisible (glissiere);
 

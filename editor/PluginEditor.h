@@ -25,8 +25,10 @@ public:
     class Zone;
     class Formes;
 
-    // The look-and-feel of every knob's invisible slider: draws nothing.
-    static SansDessin sansDessin;
+    // The one look-and-feel of every knob's invisible slider: draws nothing.
+    // Made on first use rather than during static initialisation, where JUCE
+    // 7's look-and-feels would read its colour constants before they exist.
+    static SansDessin& sansDessin();
 
 private:
     OndaraProcessor& processeur;

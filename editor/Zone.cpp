@@ -128,8 +128,8 @@ void OndaraEditor::Zone::mouseDown (const juce::MouseEvent& e)
     }
 
     partieTiree = sous (e.getPosition());
-    basDepart = valeurBas;
-    hautDepart = valeurHaut;
+    basDepart = (double) valeurBas;
+    hautDepart = (double) valeurHaut;
     frequenceDepart = frequenceA (e.x);
 
     if (partieTiree == 0 || partieTiree == 2)

@@ -35,7 +35,8 @@ TEST_F (Controles, BoutonSuitLaPlageDuParametre)
     EXPECT_EQ (bas.glissiere.getBounds(), juce::Rectangle<int> (6, 6, 125, 82));
     EXPECT_EQ (bas.glissiere.getSliderStyle(), juce::Slider::RotaryVerticalDrag);
     EXPECT_EQ (bas.glissiere.getTextBoxPosition(), juce::Slider::NoTextBox);
-    EXPECT_EQ (&bas.glissiere.getLookAndFeel(), &OndaraEditor::sansDessin);
+    EXPECT_EQ (&bas.glissiere.getLookAndFeel(), &OndaraEditor::sansDessin());
+    EXPECT_EQ (&seuil.glissiere.getLookAndFeel(), &OndaraEditor::sansDessin());
     bool surLui = true, surSesEnfants = false;
     bas.getInterceptsMouseClicks (surLui, surSesEnfants);
     EXPECT_FALSE (surLui);
