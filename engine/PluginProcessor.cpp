@@ -21,8 +21,12 @@ bool texteLisible (const void* donnees, int taille)
     const auto* octets = static_cast<const char*> (donnees);
     uint32_t longueur = 0;
     std::memcpy (&longueur, octets + 4, 4);
-    const auto fin =
+    auto fin =
         (size_t) juce::jmin ((int64_t) taille - 8, (int64_t) juce::ByteOrder::swapIfBigEndian (longueur));
+
+    // The reader's text ends at the first zero byte, if there is one.
+    if (const auto* zero = static_cast<const char*> (std::memchr (octets + 8, 0, fin)))
+        fin = (size_t) (zero - (octets + 8));
 
     if (! juce::CharPointer_UTF8::isValidString (octets + 8, (int) fin))
         return false;
@@ -210,6 +214,13 @@ void OndaraProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (arbre.state.getType().toString()))
         return;
+
+    // A value that reads as no finite number would reach the parameter as it is (a
+    // NaN depth, an infinite edge): such a parameter returns to its default, as
+    // one without a value does.
+    for (auto* enfant : xml->getChildWithTagNameIterator ("PARAM"))
+        if (enfant->hasAttribute ("value") && ! std::isfinite ((float) enfant->getDoubleAttribute ("value")))
+            enfant->removeAttribute ("value");
 
     arbre.replaceState (juce::ValueTree::fromXml (*xml));
 

@@ -184,6 +184,9 @@ TEST (Etat, DonneesInvalidesNeChangentRien)
     cas.push_back ({ "longueur negative", negative });
 
     cas.push_back ({ "pas du XML", envelopper ("ceci n'est pas du XML") });
+    auto nul = bon;
+    static_cast<char*> (nul.getData())[40] = 0;
+    cas.push_back ({ "octet nul dans le texte", nul });
     cas.push_back (
         { "XML coupe",
           envelopper ("<?xml version=\"1.0\"?> <ONDARA formePerso=\"0 0 0;10000 10000 0\"><PARAM") });
@@ -221,6 +224,24 @@ TEST (Etat, LongueurPlusGrandeQueLesDonnees)
     OndaraProcessor p;
     p.setStateInformation (bloc.getData(), (int) bloc.getSize());
     EXPECT_EQ (valeur (p, "quantite"), 12.0f);
+}
+
+// Values that read as no finite number send their parameter back to its default.
+TEST (Etat, ValeursNonFiniesDonnentLeDefaut)
+{
+    OndaraProcessor p;
+    regler (p, "quantite", 12.0f);
+    regler (p, "haut", 4000.0f);
+    const auto xml =
+        juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <ONDARA formePerso=\"0 0 0;10000 10000 0\">"
+                      "<PARAM id=\"quantite\" value=\"nan\"/><PARAM id=\"haut\" value=\"1e39\"/>"
+                      "<PARAM id=\"seuil\" value=\"-7\"/></ONDARA>");
+    const auto bloc = envelopper (xml);
+    p.setStateInformation (bloc.getData(), (int) bloc.getSize());
+
+    EXPECT_EQ (valeur (p, "quantite"), 100.0f);
+    EXPECT_EQ (valeur (p, "haut"), 150.0f);
+    EXPECT_EQ (valeur (p, "seuil"), -7.0f);
 }
 
 TEST (Etat, InconnusConservesALaSauvegarde)
