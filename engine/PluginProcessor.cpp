@@ -10,9 +10,10 @@ namespace
 {
 
 // What JUCE 7.0.5's XML reader cannot take safely: it reads past the end of
-// text that is not valid UTF-8, and recurses once per nested element, so a
-// crafted state with thousands of levels would exhaust the stack. Our
-// documents are valid UTF-8, two levels deep.
+// text that is not valid UTF-8, recurses once per nested element (a crafted
+// state with thousands of levels exhausts the stack), and loops forever on a
+// processing instruction inside an element. Our documents are valid UTF-8, two
+// levels deep, with only the declaration at the start.
 bool texteLisible (const void* donnees, int taille)
 {
     if (taille <= 8)
@@ -31,11 +32,21 @@ bool texteLisible (const void* donnees, int taille)
     if (! juce::CharPointer_UTF8::isValidString (octets + 8, (int) fin))
         return false;
 
+    // A processing instruction followed by text inside an element sends the reader
+    // into an endless loop; ours only carry the declaration, at the very start.
+    size_t debut = 0;
+
+    while (debut < fin && juce::CharacterFunctions::isWhitespace (octets[8 + debut]))
+        ++debut;
+
     int profondeur = 0;
 
     for (size_t i = 0; i + 1 < fin; ++i)
     {
         const char c = octets[8 + i], suivant = octets[8 + i + 1];
+
+        if (c == '<' && suivant == '?' && i != debut)
+            return false;
 
         if (c == '<' && suivant == '/')
             --profondeur;

@@ -184,6 +184,9 @@ TEST (Etat, DonneesInvalidesNeChangentRien)
     cas.push_back ({ "longueur negative", negative });
 
     cas.push_back ({ "pas du XML", envelopper ("ceci n'est pas du XML") });
+    cas.push_back ({ "instruction dans un element",
+                     envelopper ("<?xml version=\"1.0\"?> <ONDARA formePerso=\"0 0 0;10000 10000 0\">"
+                                 "<PARAM id=\"quantite\" value=\"5.0\"/>x<?y?>0</ONDARA>") });
     auto nul = bon;
     static_cast<char*> (nul.getData())[40] = 0;
     cas.push_back ({ "octet nul dans le texte", nul });
