@@ -229,7 +229,8 @@ void OndaraProcessor::setStateInformation (const void* data, int sizeInBytes)
     // A value that reads as no finite number would reach the parameter as it is (a
     // NaN depth, an infinite edge): such a parameter returns to its default, as
     // one without a value does.
-    for (auto* enfant : xml->getChildWithTagNameIterator ("PARAM"))
+    // The tree finds a parameter's child by its "id" alone, whatever the child's tag.
+    for (auto* enfant : xml->getChildIterator())
         if (enfant->hasAttribute ("value") && ! std::isfinite ((float) enfant->getDoubleAttribute ("value")))
             enfant->removeAttribute ("value");
 

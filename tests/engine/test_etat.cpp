@@ -237,7 +237,7 @@ TEST (Etat, ValeursNonFiniesDonnentLeDefaut)
     regler (p, "haut", 4000.0f);
     const auto xml =
         juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <ONDARA formePerso=\"0 0 0;10000 10000 0\">"
-                      "<PARAM id=\"quantite\" value=\"nan\"/><PARAM id=\"haut\" value=\"1e39\"/>"
+                      "<PARAM id=\"quantite\" value=\"nan\"/><AUTRE id=\"haut\" value=\"1e39\"/>"
                       "<PARAM id=\"seuil\" value=\"-7\"/></ONDARA>");
     const auto bloc = envelopper (xml);
     p.setStateInformation (bloc.getData(), (int) bloc.getSize());
