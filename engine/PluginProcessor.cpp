@@ -228,13 +228,16 @@ void OndaraProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     // A value that reads as no finite number would reach the parameter as it is (a
     // NaN depth, an infinite edge): such a parameter returns to its default, as
-    // one without a value does.
-    // The tree finds a parameter's child by its "id" alone, whatever the child's tag.
-    for (auto* enfant : xml->getChildIterator())
-        if (enfant->hasAttribute ("value") && ! std::isfinite ((float) enfant->getDoubleAttribute ("value")))
-            enfant->removeAttribute ("value");
+    // one without a value does. Checked on the tree itself, which finds a
+    // parameter's child by its id alone and keeps one value per child.
+    auto etat = juce::ValueTree::fromXml (*xml);
 
-    arbre.replaceState (juce::ValueTree::fromXml (*xml));
+    // A child may repeat an attribute; the tree reads the first one left.
+    for (auto enfant : etat)
+        while (enfant.hasProperty ("value") && ! std::isfinite ((float) enfant.getProperty ("value")))
+            enfant.removeProperty ("value", nullptr);
+
+    arbre.replaceState (etat);
 
     ondara::FormePerso forme;
 

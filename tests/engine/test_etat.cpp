@@ -235,16 +235,19 @@ TEST (Etat, ValeursNonFiniesDonnentLeDefaut)
     OndaraProcessor p;
     regler (p, "quantite", 12.0f);
     regler (p, "haut", 4000.0f);
-    const auto xml =
-        juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <ONDARA formePerso=\"0 0 0;10000 10000 0\">"
-                      "<PARAM id=\"quantite\" value=\"nan\"/><AUTRE id=\"haut\" value=\"1e39\"/>"
-                      "<PARAM id=\"seuil\" value=\"-7\"/></ONDARA>");
+    const auto xml = juce::String (
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <ONDARA formePerso=\"0 0 0;10000 10000 0\">"
+        "<PARAM id=\"quantite\" value=\"nan\"/><AUTRE id=\"haut\" value=\"1e39\"/>"
+        "<PARAM id=\"seuil\" value=\"-7\"/><PARAM id=\"bas\" value=\"1e70\" id=\"forme\" value=\"nan\"/>"
+        "</ONDARA>");
     const auto bloc = envelopper (xml);
     p.setStateInformation (bloc.getData(), (int) bloc.getSize());
 
     EXPECT_EQ (valeur (p, "quantite"), 100.0f);
     EXPECT_EQ (valeur (p, "haut"), 150.0f);
     EXPECT_EQ (valeur (p, "seuil"), -7.0f);
+    EXPECT_EQ (valeur (p, "forme"), 0.0f);
+    EXPECT_EQ (valeur (p, "bas"), 20.0f);
 }
 
 TEST (Etat, InconnusConservesALaSauvegarde)
