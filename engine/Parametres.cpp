@@ -1,6 +1,7 @@
 #include "Parametres.h"
 
 #include "../shapes/FormePerso.h"
+#include "Nombre.h"
 #include "PluginProcessor.h"
 #include "Vitesses.h"
 
@@ -32,6 +33,46 @@ juce::ParameterID id (int indice)
     return { ID_PARAMETRES[indice], 1 };
 }
 
+// Text typed in a host goes through our bounded number reader ("150 Hz" reads
+// as 150); text it refuses leaves the parameter as it is.
+class Reel : public juce::AudioParameterFloat
+{
+public:
+    using juce::AudioParameterFloat::AudioParameterFloat;
+
+    float getValueForText (const juce::String& texte) const override
+    {
+        const auto v = lireNombreEnTete (texte);
+        return convertTo0to1 (v ? *v : get());
+    }
+};
+
+// The framework's words ("on", "off", "yes"...), or a number, on when not zero;
+// any other text leaves the switch as it is.
+class Bascule : public juce::AudioParameterBool
+{
+public:
+    using juce::AudioParameterBool::AudioParameterBool;
+
+    float getValueForText (const juce::String& texte) const override
+    {
+        const auto mot = texte.trim();
+
+        for (const auto* oui : { "on", "yes", "true" })
+            if (mot.equalsIgnoreCase (oui))
+                return 1.0f;
+
+        for (const auto* non : { "off", "no", "false" })
+            if (mot.equalsIgnoreCase (non))
+                return 0.0f;
+
+        if (const auto v = lireNombreEnTete (texte))
+            return *v != 0.0f ? 1.0f : 0.0f;
+
+        return get() ? 1.0f : 0.0f;
+    }
+};
+
 } // namespace
 
 juce::NormalisableRange<float> plageLog (float debut, float fin)
@@ -56,9 +97,8 @@ juce::AudioParameterFloatAttributes reglages()
 
 juce::AudioProcessorValueTreeState::ParameterLayout creerParametres()
 {
-    using Flottant = juce::AudioParameterFloat;
+    using Flottant = Reel;
     using Choix = juce::AudioParameterChoice;
-    using Bascule = juce::AudioParameterBool;
     using Attributs = juce::AudioParameterFloatAttributes;
 
     const char* const modes[] = { "Tempo", "Sidechain" };

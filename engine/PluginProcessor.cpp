@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "../editor/PluginEditor.h"
+#include "Nombre.h"
 #include "Parametres.h"
 
 #include <cmath>
@@ -205,7 +206,8 @@ void OndaraProcessor::setCurrentProgram (int) {}
 
 const juce::String OndaraProcessor::getProgramName (int)
 {
-    return {};
+    // Hosts list the one program in their menu: an empty name shows as a blank line.
+    return juce::String::fromUTF8 ("Réglage");
 }
 
 void OndaraProcessor::changeProgramName (int, const juce::String&) {}
@@ -226,15 +228,16 @@ void OndaraProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (arbre.state.getType().toString()))
         return;
 
-    // A value that reads as no finite number would reach the parameter as it is (a
-    // NaN depth, an infinite edge): such a parameter returns to its default, as
-    // one without a value does. Checked on the tree itself, which finds a
-    // parameter's child by its id alone and keeps one value per child.
+    // A value that is not a plain finite number would reach the parameter as it
+    // is (a NaN depth, an infinite edge) or overflow JUCE's number reader on the
+    // way: such a parameter returns to its default, as one without a value does.
+    // Checked on the tree itself, which finds a parameter's child by its id alone
+    // and keeps one value per child.
     auto etat = juce::ValueTree::fromXml (*xml);
 
     // A child may repeat an attribute; the tree reads the first one left.
     for (auto enfant : etat)
-        while (enfant.hasProperty ("value") && ! std::isfinite ((float) enfant.getProperty ("value")))
+        while (enfant.hasProperty ("value") && ! ondara::lireNombre (enfant.getProperty ("value").toString()))
             enfant.removeProperty ("value", nullptr);
 
     arbre.replaceState (etat);

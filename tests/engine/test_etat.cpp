@@ -250,6 +250,27 @@ TEST (Etat, ValeursNonFiniesDonnentLeDefaut)
     EXPECT_EQ (valeur (p, "bas"), 20.0f);
 }
 
+// The state fuzzer's finding: an exponent whose digits overflowed JUCE's number
+// reader. Such a value, like any that is not a plain number, is not read: its
+// parameter returns to its default.
+TEST (Etat, NombresIllisiblesDonnentLeDefaut)
+{
+    OndaraProcessor p;
+    regler (p, "quantite", 12.0f);
+    regler (p, "seuil", -40.0f);
+    regler (p, "bas", 300.0f);
+    const auto xml =
+        juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <ONDARA formePerso=\"0 0 0;10000 10000 0\">"
+                      "<PARAM id=\"quantite\" value=\"1e3055555555555555555555555555555an\"/>"
+                      "<PARAM id=\"seuil\" value=\"-7 dB\"/><PARAM id=\"bas\" value=\" 250.0 \"/></ONDARA>");
+    const auto bloc = envelopper (xml);
+    p.setStateInformation (bloc.getData(), (int) bloc.getSize());
+
+    EXPECT_EQ (valeur (p, "quantite"), 100.0f);
+    EXPECT_EQ (valeur (p, "seuil"), -24.0f);
+    EXPECT_EQ (valeur (p, "bas"), 250.0f);
+}
+
 TEST (Etat, InconnusConservesALaSauvegarde)
 {
     OndaraProcessor p;

@@ -193,6 +193,45 @@ TEST (LecturesBrutes, ChoixArrondisJamaisTronques)
     }
 }
 
+// Text typed in a host: a number, with or without its unit, or the switch's
+// words; text the bounded reader refuses leaves the parameter as it was.
+TEST (TexteSaisi, NombreOuMotSinonRienNeChange)
+{
+    struct Cas
+    {
+        const char* id;
+        float avant;
+        const char* texte;
+        float apres;
+    };
+
+    OndaraProcessor p;
+
+    for (const auto c : { Cas{ "quantite", 10.0f, "42", 42.0f },
+                          Cas{ "quantite", 10.0f, " 42 %", 42.0f },
+                          Cas{ "quantite", 10.0f, "-5", 0.0f },
+                          Cas{ "quantite", 10.0f, "beaucoup", 10.0f },
+                          Cas{ "quantite", 10.0f, "1e3055555555555555555555555555555an", 10.0f },
+                          Cas{ "quantite", 10.0f, "1e39", 10.0f },
+                          Cas{ "seuil", -10.0f, "-24 dB", -24.0f },
+                          Cas{ "haut", 300.0f, "1500 Hz", 1500.0f },
+                          Cas{ "haut", 300.0f, "1,5 kHz", 300.0f },
+                          Cas{ "ternaire", 0.0f, "on", 1.0f },
+                          Cas{ "ternaire", 1.0f, " Off", 0.0f },
+                          Cas{ "ternaire", 0.0f, "TRUE", 1.0f },
+                          Cas{ "ternaire", 1.0f, "0", 0.0f },
+                          Cas{ "ternaire", 0.0f, "-2147483648", 1.0f },
+                          Cas{ "ternaire", 0.0f, "1e9999", 0.0f },
+                          Cas{ "bande", 1.0f, "peut-être", 1.0f } })
+    {
+        SCOPED_TRACE (std::string (c.id) + " \"" + c.texte + "\"");
+        auto* param = p.arbre.getParameter (c.id);
+        param->setValueNotifyingHost (param->convertTo0to1 (c.avant));
+        const auto texte = juce::String::fromUTF8 (c.texte);
+        EXPECT_NEAR (param->convertFrom0to1 (param->getValueForText (texte)), c.apres, 0.05f);
+    }
+}
+
 TEST (Vitesses, NoiresParCycle)
 {
     struct Cas

@@ -47,7 +47,7 @@ TEST (Processeur, ReponsesALHote)
     EXPECT_TRUE (p.hasEditor());
     EXPECT_EQ (p.getNumPrograms(), 1);
     EXPECT_EQ (p.getCurrentProgram(), 0);
-    EXPECT_EQ (p.getProgramName (0), "");
+    EXPECT_EQ (p.getProgramName (0), juce::String::fromUTF8 ("Réglage"));
     p.setCurrentProgram (3);
     EXPECT_EQ (p.getCurrentProgram(), 0);
 

@@ -1,0 +1,30 @@
+#pragma once
+
+// Numbers read from outside text: saved states, values typed in a host, command
+// lines. JUCE 7.0.5's number reader gathers an exponent's digits in an int that
+// overflows and counts every digit past the 18th into another, so nothing
+// unchecked reaches it: the text must first be a plain decimal number of bounded
+// size, which this reader checks before handing it on.
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+namespace ondara
+{
+
+// Longest number read, sign, point and exponent included.
+inline constexpr int NOMBRE_LONGUEUR_MAX = 64;
+
+// The whole text as one number, spaces around it allowed: "-24", "0.5", ".5",
+// "2.5e-3". Refused: anything else (a comma, "nan", "inf", hexadecimal), an
+// exponent of more than three digits, a number longer than NOMBRE_LONGUEUR_MAX,
+// a value beyond the largest float.
+std::optional<float> lireNombre (const juce::String& texte);
+
+// The same number at the head of a text that goes on with a unit: "150 Hz",
+// "-24 dB", "100%". What follows is ignored unless it could continue the number
+// ("1.2.3", "2e", "1e5000", "1,5 kHz" are refused).
+std::optional<float> lireNombreEnTete (const juce::String& texte);
+
+} // namespace ondara
