@@ -22,10 +22,11 @@ namespace
 // its audio input ports come first, numbered from 0.
 constexpr uint32_t ENTREES_AUDIO = 4;
 
-// Read-only zeros; pages never written cost no memory. Hosts promise blocks no
-// longer than the maximum they announce, which must fit here.
+// Zeros the wrapper only reads. Not const, so that they live in .bss and not as
+// 4 MiB of zeros in the shared object; pages never touched cost no memory. Hosts
+// promise blocks no longer than the maximum they announce, which must fit here.
 constexpr int64_t CAPACITE = 1 << 20;
-alignas (64) const float silence[CAPACITE] = {};
+alignas (64) float silence[CAPACITE] = {};
 
 const LV2_Descriptor* descripteurJuce()
 {
@@ -82,7 +83,7 @@ instancier (const LV2_Descriptor*, double taux, const char* chemin, const LV2_Fe
 void connecter (LV2_Handle instance, uint32_t port, void* donnees)
 {
     if (port < ENTREES_AUDIO && donnees == nullptr)
-        donnees = const_cast<float*> (silence);
+        donnees = silence;
 
     descripteurJuce()->connect_port (instance, port, donnees);
 }

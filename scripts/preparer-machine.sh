@@ -12,8 +12,8 @@ PAQUETS=(
     libgtest-dev libgmock-dev libbenchmark-dev valgrind
     # libFuzzer and the sanitizer runtimes of clang
     clang-14 libclang-rt-14-dev
-    # LV2 host tools (lv2info)
-    lilv-utils
+    # LV2 host tools (lv2info) and library (the metadata test)
+    lilv-utils liblilv-dev
     # fonts: JUCE finds them through fontconfig's configuration file
     fontconfig-config fonts-dejavu-core
     # the font the logo's wordmark outlines are made from (tools/generer_logo)

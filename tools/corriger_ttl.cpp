@@ -1,4 +1,5 @@
-// Rewrites the scale points of the LV2 bundle's parameters with real values.
+// Rewrites the scale points of the LV2 bundle's parameters with real values,
+// writes the ranges of float parameters as decimals and names the plug-in's class.
 //
 // JUCE 7.0.5 writes the scale points of choice and switch parameters as 0..1
 // values ("Porte" at 0.8333 on a 0..6 range) while the host sends and expects
@@ -83,6 +84,47 @@ std::string corrigerBloc (std::string bloc)
     return bloc;
 }
 
+// Turtle reads 100 as an integer, and hosts and checkers want the range and
+// scale points of a float parameter as floats: every integer there becomes a
+// decimal (100.0), in the parameter blocks (those of float range) only.
+std::string enDecimaux (std::string bloc)
+{
+    if (bloc.find ("rdfs:range atom:Float") == std::string::npos)
+        return bloc;
+
+    for (const std::string cle : { "lv2:default ", "lv2:minimum ", "lv2:maximum ", "rdf:value " })
+    {
+        for (auto p = bloc.find (cle); p != std::string::npos; p = bloc.find (cle, p + cle.size()))
+        {
+            const auto debut = p + cle.size();
+            const auto fin = bloc.find_first_of (" ;,\t\n", debut);
+
+            if (fin == std::string::npos || fin == debut)
+                continue;
+
+            const auto nombre = bloc.substr (debut, fin - debut);
+            const size_t signe = nombre[0] == '+' || nombre[0] == '-' ? 1 : 0;
+
+            if (nombre.size() > signe && nombre.find_first_not_of ("0123456789", signe) == std::string::npos)
+                bloc.insert (fin, ".0");
+        }
+    }
+
+    return bloc;
+}
+
+// The plug-in's class, which hosts sort their browsers by: it shapes the level.
+std::string classer (std::string bloc)
+{
+    const std::string generique = "\ta lv2:Plugin ;";
+    const auto p = bloc.find (generique);
+
+    if (p != std::string::npos)
+        bloc.replace (p, generique.size(), "\ta lv2:Plugin, lv2:DynamicsPlugin ;");
+
+    return bloc;
+}
+
 bool corrigerFichier (const fs::path& chemin)
 {
     std::ifstream entree (chemin, std::ios::binary);
@@ -101,7 +143,7 @@ bool corrigerFichier (const fs::path& chemin)
     {
         auto fin = texte.find ("\n\n", debut);
         fin = fin == std::string::npos ? texte.size() : fin + 2;
-        sortie += corrigerBloc (texte.substr (debut, fin - debut));
+        sortie += classer (enDecimaux (corrigerBloc (texte.substr (debut, fin - debut))));
         debut = fin;
     }
 

@@ -6,11 +6,15 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -270,6 +274,78 @@ TEST_P (Formats, EtatAllerRetour)
                trouver (*charger(), 1)->getCurrentValueAsText());
 }
 
+// What a host's program menu lists. JUCE's VST3 host only reads program names
+// through a program-change parameter, which JUCE's wrapper publishes from two
+// programs on; a VST3 host (and Steinberg's validator) reads the program list of
+// the plug-in's unit interface, as done here.
+std::vector<juce::String> programmes (juce::AudioPluginInstance& instance, bool vst3)
+{
+    std::vector<juce::String> noms;
+
+    if (! vst3)
+    {
+        for (int i = 0; i < instance.getNumPrograms(); ++i)
+            noms.push_back (instance.getProgramName (i));
+
+        return noms;
+    }
+
+    using namespace Steinberg;
+
+    struct Visiteur : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { composant = client.getIComponentPtr(); }
+        Vst::IComponent* composant = nullptr;
+    } visiteur;
+
+    instance.getExtensions (visiteur);
+    auto* composant = visiteur.composant;
+    Vst::IUnitInfo* unites = nullptr;
+
+    if (composant == nullptr ||
+        composant->queryInterface (Vst::IUnitInfo_iid, reinterpret_cast<void**> (&unites)) != kResultOk)
+        return noms;
+
+    for (int32 l = 0; l < unites->getProgramListCount(); ++l)
+    {
+        Vst::ProgramListInfo liste{};
+
+        if (unites->getProgramListInfo (l, liste) != kResultOk)
+            continue;
+
+        for (int32 k = 0; k < liste.programCount; ++k)
+        {
+            Vst::String128 nom{};
+            const bool lu = unites->getProgramName (liste.id, k, nom) == kResultOk;
+            noms.push_back (lu ? juce::String (juce::CharPointer_UTF16 (
+                                     reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (nom)))
+                               : juce::String ("?"));
+        }
+    }
+
+    unites->release();
+    return noms;
+}
+
+// The host's program menu shows the one program by its name; choosing it
+// changes nothing.
+TEST_P (Formats, UnProgrammeNomme)
+{
+    auto instance = charger();
+    ASSERT_NE (instance, nullptr);
+    const bool vst3 = juce::String (GetParam().nom) == "VST3";
+    EXPECT_EQ (programmes (*instance, vst3), std::vector<juce::String>{ juce::String::fromUTF8 ("Réglage") });
+
+    instance->prepareToPlay (TAUX, BLOC);
+    regler (*instance, 1, 5.0f / 6.0f); // Porte
+    unBloc (*instance);
+    const auto avant = trouver (*instance, 1)->getCurrentValueAsText();
+    instance->setCurrentProgram (0);
+    unBloc (*instance);
+    EXPECT_EQ (trouver (*instance, 1)->getCurrentValueAsText(), avant);
+    instance->releaseResources();
+}
+
 // Parameters set through the host give the same samples as the processor driven
 // directly with the same settings.
 TEST_P (Formats, MemesEchantillonsQueLeProcesseurSeul)
@@ -377,11 +453,17 @@ TEST (Lv2, PointsDeMenuEnValeursReelles)
 
     const auto forme = bloc ("forme");
     ASSERT_TRUE (forme.contains ("lv2:scalePoint")) << forme;
-    EXPECT_TRUE (forme.contains ("rdfs:label \"Porte\" ;\n\t\trdf:value 5 ;")) << forme;
-    EXPECT_TRUE (forme.contains ("rdfs:label \"Perso\" ;\n\t\trdf:value 6 ;")) << forme;
-    EXPECT_TRUE (bloc ("vitesse").contains ("rdfs:label \"1/8\" ;\n\t\trdf:value 3 ;"));
-    EXPECT_TRUE (bloc ("bande").contains ("rdf:value 1 ;"));
-    EXPECT_FALSE (texte.contains ("rdf:value 0.")) << texte;
+    EXPECT_TRUE (forme.contains ("rdfs:label \"Porte\" ;\n\t\trdf:value 5.0 ;")) << forme;
+    EXPECT_TRUE (forme.contains ("rdfs:label \"Perso\" ;\n\t\trdf:value 6.0 ;")) << forme;
+    EXPECT_TRUE (bloc ("vitesse").contains ("rdfs:label \"1/8\" ;\n\t\trdf:value 3.0 ;"));
+    EXPECT_TRUE (bloc ("bande").contains ("rdf:value 1.0 ;"));
+
+    // No value left on the 0..1 scale.
+    for (int p = texte.indexOf ("rdf:value "); p >= 0; p = texte.indexOf (p + 1, "rdf:value "))
+    {
+        const auto v = texte.substring (p + 10).getDoubleValue();
+        EXPECT_EQ (v, std::round (v)) << texte.substring (p, p + 20);
+    }
 }
 
 } // namespace
