@@ -17,14 +17,26 @@ void verifier (bool condition)
         std::abort();
 }
 
+OndaraProcessor* processeur = nullptr;
+
 } // namespace
+
+// One processor for the whole run, made before the first input, without its
+// link thread: another thread's work, at its own pace, would change the coverage
+// and the heap addresses that the run's choices follow, and two runs with the
+// same seed would differ. (The message loop never runs here, so JUCE's timer
+// thread never starts either.)
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    static juce::ScopedJuceInitialiser_GUI* const juce = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (juce);
+    velkora::reseau::sansLiaison (true);
+    processeur = new OndaraProcessor();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* donnees, size_t taille)
 {
-    static juce::ScopedJuceInitialiser_GUI* const juce = new juce::ScopedJuceInitialiser_GUI();
-    static OndaraProcessor* const processeur = new OndaraProcessor();
-    juce::ignoreUnused (juce);
-
     processeur->setStateInformation (donnees, (int) juce::jmin (taille, (size_t) 1 << 24));
 
     const auto forme = processeur->lireFormePerso();

@@ -54,6 +54,7 @@ constexpr int SANS_SIGNAL = 0; // SO_NOSIGPIPE is set on the socket instead
 #endif
 
 std::atomic<int> portImpose{ 0 };
+std::atomic<bool> liaisonCoupee{ false };
 
 int portDeDepart()
 {
@@ -189,6 +190,11 @@ int premierPort()
 void imposerPremierPort (int port)
 {
     portImpose.store (port);
+}
+
+void sansLiaison (bool actif)
+{
+    liaisonCoupee.store (actif);
 }
 
 //==============================================================================
@@ -489,6 +495,11 @@ Membre::~Membre()
         const juce::ScopedLock l (verrou);
         derniere = std::move (connexion);
     }
+}
+
+bool Membre::startThread (juce::Thread::Priority priorite)
+{
+    return ! liaisonCoupee.load() && juce::Thread::startThread (priorite);
 }
 
 void Membre::envoyer (const juce::var& message)

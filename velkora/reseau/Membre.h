@@ -34,6 +34,10 @@ int portDepuisTexte (const char* texte);
 // instead of premierPort(); 0 goes back to premierPort().
 void imposerPremierPort (int port);
 
+// For tests only: while set, no client starts its thread. A program that must run
+// on one thread alone (a reproducible fuzz run) goes without the link.
+void sansLiaison (bool actif);
+
 class Membre : private juce::Thread
 {
 public:
@@ -43,7 +47,8 @@ public:
     Membre (const juce::String& nomPlugin, const juce::String& nomRole, const juce::String& texteVersion);
     ~Membre() override;
 
-    using juce::Thread::startThread;
+    // Starts the link thread, unless sansLiaison is set.
+    bool startThread (juce::Thread::Priority priorite);
 
     // Sends one message as a frame when connected; drops it otherwise (nothing is queued).
     void envoyer (const juce::var& message);
