@@ -8,6 +8,8 @@ PAQUETS=(
     cmake ninja-build g++ pkg-config clang-format
     # JUCE 7.0.5 from Debian, with the LV2 headers it recommends
     juce-modules-source lv2-dev
+    # FLAC and Ogg Vorbis files (ondara-rendu)
+    libflac-dev libvorbis-dev libogg-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev valgrind
     # libFuzzer and the sanitizer runtimes of clang
