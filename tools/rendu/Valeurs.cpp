@@ -52,7 +52,7 @@ refusChoix (const juce::String& identifiant, const juce::String& texte, const ju
 juce::String texteBornes (const juce::RangedAudioParameter& p)
 {
     const auto unite = p.getLabel().isEmpty() ? juce::String() : " " + p.getLabel();
-    return p.getText (0.0f, 0) + unite + utf8 (" à ") + p.getText (1.0f, 0) + unite;
+    return p.getText (0.0f, 0) + utf8 (" à ") + p.getText (1.0f, 0) + unite;
 }
 
 } // namespace
