@@ -127,6 +127,16 @@ void lire (juce::AudioFormatReader& lecteur,
         tampon.clear (premier + c, disponibles, compte - disponibles);
 }
 
+// Nearest whole number in the current rounding mode; GCC's int form vectorises.
+inline int arrondi (float v) noexcept
+{
+#if defined(__GNUC__) && ! defined(__clang__)
+    return __builtin_irintf (v);
+#else
+    return (int) std::lrint (v);
+#endif
+}
+
 // Whole-sample conversion to the file's depth, rounded to nearest: JUCE's own
 // float-to-integer path can lose the last bit of a 16-bit sample.
 class Ecriture
@@ -149,20 +159,24 @@ public:
         if (! entiers)
             return ecrivain.writeFromFloatArrays (source, canaux, nombre);
 
-        const double echelle = std::ldexp (1.0, bits - 1);
-        const int decalage = 32 - bits;
+        // Rounded to nearest by the processor's own conversion: exact for every
+        // whole sample value, and vectorised so that it stays out of the way.
+        const float echelle = std::ldexp (1.0f, bits - 1), haut = echelle - 1.0f;
+        const int facteur = 1 << (32 - bits);
         const int* cibles[3] = {};
 
         for (int c = 0; c < canaux; ++c)
         {
+            const float* s = source[c];
+            int* d = tampons[c].data();
+
             for (int i = 0; i < nombre; ++i)
             {
-                const double v =
-                    juce::jlimit (-echelle, echelle - 1.0, std::round ((double) source[c][i] * echelle));
-                tampons[c][(size_t) i] = (int) ((juce::int64) v * ((juce::int64) 1 << decalage));
+                const float v = s[i] * echelle;
+                d[i] = arrondi (v < -echelle ? -echelle : (v > haut ? haut : v)) * facteur;
             }
 
-            cibles[c] = tampons[c].data();
+            cibles[c] = d;
         }
 
         return ecrivain.write (cibles, nombre);
