@@ -24,6 +24,7 @@ public:
     class Pilule;
     class Zone;
     class Formes;
+    class PanneauNom;
 
     // The one look-and-feel of every knob's invisible slider: draws nothing.
     // Made on first use rather than during static initialisation, where JUCE
