@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P (
         Cas{ "sortieMp3", { "entree.wav", "-o", "sortie.mp3" }, "écrit les fichiers WAV, AIFF, FLAC" },
         Cas{ "tempo", { "entree.wav", "-t", "vite" }, "entre 21 et 399" },
         Cas{ "debut", { "entree.wav", "--debut", "-4" }, "0 ou plus" },
-        Cas{ "forme", { "entree.wav", "--forme", "ronde" }, "ni un fichier de forme" },
+        Cas{ "forme", { "entree.wav", "--forme", "ronde" }, "ni une forme de « Mes formes »" },
         Cas{ "option", { "entree.wav", "--vitesse", "2" }, "option inconnue" },
         Cas{ "valeurManquante", { "entree.wav", "-o" }, "attend une valeur" },
         Cas{ "reglageSansFichier", { "quantite=50" }, "donnez au moins un fichier" }),

@@ -1,7 +1,7 @@
 #pragma once
 
-// The user shape given on the command line (--forme): a shape file's path, or
-// the shape's text itself.
+// The user shape given on the command line (--forme): the name of a shape of the
+// "Mes formes" library, a shape file's path, or the shape's text itself.
 
 #include "shapes/FormePerso.h"
 

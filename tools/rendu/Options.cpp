@@ -115,9 +115,9 @@ ondara-demo/ (ou dans le dossier -o) : trois rendus WAV et leurs images.
   -t BPM            le tempo (120 par défaut)
   --debut NOIRES    la position du début du fichier dans le morceau, en noires
                     (0 par défaut)
-  --forme FORME     la forme Perso : son texte (« 0 0 0;5000 0 0;10000 10000 0 »),
-                    le nom d'une forme de « Mes formes » ou le chemin d'un
-                    fichier .ondaraforme ; choisit forme=Perso
+  --forme FORME     la forme Perso : le nom d'une forme de « Mes formes », le
+                    chemin d'un fichier .ondaraforme ou son texte
+                    (« 0 0 0;5000 0 0;10000 10000 0 ») ; choisit forme=Perso
   --image IMAGE.png une image de l'entrée, de la sortie et du gain
   -h, --help        cette aide
 
