@@ -30,8 +30,13 @@ void Apercu::parColonne (juce::int64 position, int nombre, Fonction&& f)
     }
 }
 
-void Apercu::ajouterEntree (
-    const juce::AudioBuffer<float>& tampon, int nbCanaux, int debut, int nombre, juce::int64 position)
+void Apercu::ajouterExtremes (const juce::AudioBuffer<float>& tampon,
+                              int nbCanaux,
+                              int debut,
+                              int nombre,
+                              juce::int64 position,
+                              float Colonne::*bas,
+                              float Colonne::*haut)
 {
     parColonne (position,
                 nombre,
@@ -41,27 +46,22 @@ void Apercu::ajouterEntree (
                     {
                         const auto r = juce::FloatVectorOperations::findMinAndMax (
                             tampon.getReadPointer (k, debut + decalage), compte);
-                        cols[c].entreeMin = std::min (cols[c].entreeMin, r.getStart());
-                        cols[c].entreeMax = std::max (cols[c].entreeMax, r.getEnd());
+                        cols[c].*bas = std::min (cols[c].*bas, r.getStart());
+                        cols[c].*haut = std::max (cols[c].*haut, r.getEnd());
                     }
                 });
+}
+
+void Apercu::ajouterEntree (
+    const juce::AudioBuffer<float>& tampon, int nbCanaux, int debut, int nombre, juce::int64 position)
+{
+    ajouterExtremes (tampon, nbCanaux, debut, nombre, position, &Colonne::entreeMin, &Colonne::entreeMax);
 }
 
 void Apercu::ajouterSortie (
     const juce::AudioBuffer<float>& tampon, int nbCanaux, int debut, int nombre, juce::int64 position)
 {
-    parColonne (position,
-                nombre,
-                [&] (size_t c, int decalage, int compte)
-                {
-                    for (int k = 0; k < nbCanaux; ++k)
-                    {
-                        const auto r = juce::FloatVectorOperations::findMinAndMax (
-                            tampon.getReadPointer (k, debut + decalage), compte);
-                        cols[c].sortieMin = std::min (cols[c].sortieMin, r.getStart());
-                        cols[c].sortieMax = std::max (cols[c].sortieMax, r.getEnd());
-                    }
-                });
+    ajouterExtremes (tampon, nbCanaux, debut, nombre, position, &Colonne::sortieMin, &Colonne::sortieMax);
 }
 
 void Apercu::ajouterGain (juce::int64 position, int nombre, float gain)

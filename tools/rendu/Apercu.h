@@ -45,6 +45,14 @@ private:
     template <typename Fonction>
     void parColonne (juce::int64 position, int nombre, Fonction&& f);
 
+    void ajouterExtremes (const juce::AudioBuffer<float>& tampon,
+                          int nbCanaux,
+                          int debut,
+                          int nombre,
+                          juce::int64 position,
+                          float Colonne::*bas,
+                          float Colonne::*haut);
+
     std::vector<Colonne> cols;
     juce::int64 total;
     double frequence;
