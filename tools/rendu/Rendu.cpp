@@ -3,6 +3,7 @@
 #include "Apercu.h"
 #include "Image.h"
 #include "TeteLecture.h"
+#include "Transfert.h"
 #include "Valeurs.h"
 #include "engine/PluginProcessor.h"
 
@@ -15,6 +16,10 @@ namespace ondara::rendu
 
 namespace
 {
+
+// Chunks of whole blocks go between the file thread and the processor, which
+// still sees the same blocks as when it is fed one at a time.
+constexpr int TAILLE_LOT = 32 * TAILLE_BLOC;
 
 juce::String utf8 (const char* texte)
 {
@@ -142,12 +147,12 @@ inline int arrondi (float v) noexcept
 class Ecriture
 {
 public:
-    Ecriture (juce::AudioFormatWriter& e, int nbCanaux)
+    Ecriture (juce::AudioFormatWriter& e, int nbCanaux, int taille)
         : ecrivain (e), canaux (nbCanaux), bits (e.getBitsPerSample()),
           entiers (! e.isFloatingPoint() && bits <= 24)
     {
         for (auto& c : tampons)
-            c.resize ((size_t) TAILLE_BLOC);
+            c.resize ((size_t) taille);
     }
 
     bool ecrire (const juce::AudioBuffer<float>& tampon, int debut, int nombre)
@@ -315,54 +320,67 @@ juce::Result rendre (const Tache& tache, const Reglages& reglages, Progression& 
                                    utf8 (" Hz). Choisissez une autre extension, .wav par exemple."));
 
     auto* fluxEcrit = flux.release();
-    Ecriture ecriture (*ecrivain, nbEntree);
+    Ecriture ecriture (*ecrivain, nbEntree, TAILLE_LOT);
 
     std::optional<Apercu> apercu;
 
     if (tache.image != juce::File())
         apercu.emplace (COLONNES_IMAGE, longueur, taux);
 
-    juce::AudioBuffer<float> tampon (nbEntree + nbLateral, TAILLE_BLOC);
-    juce::MidiBuffer midi;
-    bool ecrit = true;
+    Transfert transfert (
+        nbEntree + nbLateral,
+        TAILLE_LOT,
+        total,
+        [&] (juce::AudioBuffer<float>& son, juce::int64 position, int nombre)
+        {
+            lire (*entree, son, 0, nbEntree, position, nombre);
 
+            if (lateral != nullptr)
+                lire (*lateral, son, nbEntree, nbLateral, position, nombre);
+        },
+        [&ecriture] (const juce::AudioBuffer<float>& son, int debut, int nombre)
+        { return ecriture.ecrire (son, debut, nombre); });
+
+    juce::MidiBuffer midi;
     progression.commencer (tache.entree.getFileName());
 
-    for (juce::int64 position = 0; position < total && ecrit; position += TAILLE_BLOC)
+    for (juce::int64 fait = 0; fait < total;)
     {
-        const int nombre = (int) std::min<juce::int64> (TAILLE_BLOC, total - position);
-        tampon.setSize (nbEntree + nbLateral, nombre, false, false, true);
+        auto& lot = transfert.prendre();
 
-        lire (*entree, tampon, 0, nbEntree, position, nombre);
-
-        if (lateral != nullptr)
-            lire (*lateral, tampon, nbEntree, nbLateral, position, nombre);
-
-        if (apercu)
-            apercu->ajouterEntree (tampon, nbEntree, 0, nombre, position);
-
-        const int declenchements = processeur.moteur.nbDeclenchements.load();
-        processeur.processBlock (tampon, midi);
-        tete.avancer (nombre);
-
-        // The first `latence` samples out are the look-ahead's silence.
-        const int saut = (int) juce::jlimit<juce::int64> (0, nombre, latence - position);
-
-        if (nombre > saut)
-            ecrit = ecriture.ecrire (tampon, saut, nombre - saut);
-
-        if (apercu)
+        for (int debut = 0; debut < lot.nombre; debut += TAILLE_BLOC)
         {
-            apercu->ajouterSortie (tampon, nbEntree, saut, nombre - saut, position + saut - latence);
-            apercu->ajouterGain (position - latence, nombre, processeur.moteur.gainAffiche.load());
+            const int nombre = std::min (TAILLE_BLOC, lot.nombre - debut);
+            const auto position = lot.position + debut;
+            juce::AudioBuffer<float> bloc (
+                lot.son.getArrayOfWritePointers(), nbEntree + nbLateral, debut, nombre);
 
-            if (processeur.moteur.nbDeclenchements.load() != declenchements)
-                apercu->ajouterDeclenchement (position);
+            if (apercu)
+                apercu->ajouterEntree (bloc, nbEntree, 0, nombre, position);
+
+            const int declenchements = processeur.moteur.nbDeclenchements.load();
+            processeur.processBlock (bloc, midi);
+            tete.avancer (nombre);
+
+            if (apercu)
+            {
+                // The first `latence` samples out are the look-ahead's silence.
+                const int saut = (int) juce::jlimit<juce::int64> (0, nombre, latence - position);
+                apercu->ajouterSortie (bloc, nbEntree, saut, nombre - saut, position + saut - latence);
+                apercu->ajouterGain (position - latence, nombre, processeur.moteur.gainAffiche.load());
+
+                if (processeur.moteur.nbDeclenchements.load() != declenchements)
+                    apercu->ajouterDeclenchement (position);
+            }
         }
 
-        progression.avancer ((double) (position + nombre) / (double) std::max<juce::int64> (1, total));
+        const int saut = (int) juce::jlimit<juce::int64> (0, lot.nombre, latence - lot.position);
+        fait = lot.position + lot.nombre;
+        transfert.rendre (lot, saut, lot.nombre - saut);
+        progression.avancer ((double) fait / (double) std::max<juce::int64> (1, total));
     }
 
+    bool ecrit = transfert.terminer();
     ecrit = ecrit && (fluxEcrit->flush(), fluxEcrit->getStatus().wasOk());
     ecrivain.reset();
 
