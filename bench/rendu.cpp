@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -140,24 +141,45 @@ public:
 
         for (const auto& r : runs)
             if (r.counters.count ("x temps reel") != 0)
+            {
                 vitesses[r.benchmark_name()] = r.counters.at ("x temps reel").value;
+                processeur[r.benchmark_name()] =
+                    fichiers.secondes / std::max (1.0e-9, r.GetAdjustedCPUTime());
+            }
     }
 
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf ("\n%-16s %14s %14s %8s\n", "mode", "fichier (x tr)", "memoire (x tr)", "part");
+        // Wall-clock speed, then speed per second of processor time (all threads).
+        std::printf ("\n%-16s %10s %10s %6s   %10s %10s %6s\n",
+                     "x temps reel",
+                     "fichier",
+                     "memoire",
+                     "part",
+                     "fichier",
+                     "memoire",
+                     "part");
+        std::printf ("%-16s %29s   %29s\n", "", "(horloge)", "(temps processeur)");
 
         for (const auto& m : MODES)
         {
-            const double f = vitesses["fichier/" + std::string (m.nom) + "/iterations:1/real_time"];
-            const double e = vitesses["memoire/" + std::string (m.nom) + "/iterations:1/real_time"];
-            std::printf ("%-16s %14.0f %14.0f %7.0f %%\n", m.nom, f, e, e > 0.0 ? 100.0 * f / e : 0.0);
+            const auto f = "fichier/" + std::string (m.nom) + "/iterations:1/process_time/real_time";
+            const auto e = "memoire/" + std::string (m.nom) + "/iterations:1/process_time/real_time";
+            const auto part = [] (double a, double b) { return b > 0.0 ? 100.0 * a / b : 0.0; };
+            std::printf ("%-16s %10.0f %10.0f %5.0f %%   %10.0f %10.0f %5.0f %%\n",
+                         m.nom,
+                         vitesses[f],
+                         vitesses[e],
+                         part (vitesses[f], vitesses[e]),
+                         processeur[f],
+                         processeur[e],
+                         part (processeur[f], processeur[e]));
         }
     }
 
 private:
-    std::map<std::string, double> vitesses;
+    std::map<std::string, double> vitesses, processeur;
 };
 
 } // namespace
@@ -187,10 +209,12 @@ int main (int argc, char** argv)
     {
         benchmark::RegisterBenchmark ((std::string ("fichier/") + m.nom).c_str(), fichierAFichier, m)
             ->Iterations (1)
+            ->MeasureProcessCPUTime()
             ->UseRealTime()
             ->Unit (benchmark::kSecond);
         benchmark::RegisterBenchmark ((std::string ("memoire/") + m.nom).c_str(), enMemoire, m)
             ->Iterations (1)
+            ->MeasureProcessCPUTime()
             ->UseRealTime()
             ->Unit (benchmark::kSecond);
     }
