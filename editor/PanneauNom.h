@@ -1,11 +1,14 @@
 #pragma once
 
-// The overlay in which a user names the shape to save in "Mes formes". It covers
-// the whole window and stays hidden until a save is asked for.
+// The naming panel: a veil over the whole editor with a card asking for the name
+// under which the current user shape is saved.
 
+#include "Controles.h"
 #include "PluginEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
 
 class OndaraEditor::PanneauNom : public juce::Component
 {
@@ -13,8 +16,22 @@ public:
     PanneauNom();
     ~PanneauNom() override;
 
-    // Applies the palette in force to the panel's own colours.
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseUp (const juce::MouseEvent& e) override;
+
+    // Hides the panel and hands the typed name, trimmed, to surNom.
+    void valider();
+
+    // The palette in force applied to the name field.
     void theme();
+
+    juce::TextEditor saisie;
+    Pilule boutonEnregistrer{ "Enregistrer" };
+    Pilule boutonAnnuler{ "Annuler" };
+    juce::Rectangle<int> carte;
+    juce::Rectangle<int> zoneTitre;
+    std::function<void (juce::String)> surNom;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PanneauNom)

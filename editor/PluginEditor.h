@@ -12,6 +12,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 class OndaraProcessor;
@@ -71,6 +72,23 @@ public:
 
     // Places the "Mes formes" pill and shows it only while Perso is selected.
     void placerMesFormes();
+
+    // "Mes formes" (MesFormes.cpp): the shape library's folder, its menu (the
+    // pill's click) and the save through the naming panel.
+    static juce::File dossierFormes();
+    void ouvrirMesFormes();
+    void enregistrerForme();
+
+    // The menu's pieces, apart so they can be checked: the menu for a captured
+    // list from shape `debut` on, showing it, its answer (which holds the editor
+    // weakly) and what a chosen identifier does.
+    static juce::PopupMenu menuMesFormes (const juce::Array<juce::File>& liste, int debut);
+    void montrerMesFormes (juce::Array<juce::File> liste, int debut);
+    std::function<void (int)> reponseMesFormes (juce::Array<juce::File> liste, int debut);
+    void choisirDansMesFormes (int id, const juce::Array<juce::File>& liste, int debut);
+
+    // Makes `forme` the user shape, tells the host and repaints what shows it.
+    void installerForme (const ondara::FormePerso& forme);
 
     // The plot inside the curve display, and the mapping between curve
     // coordinates (x 0..1 across a cycle, level 0..1) and editor pixels.

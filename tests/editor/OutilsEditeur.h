@@ -16,8 +16,24 @@
 #include <string>
 #include <vector>
 
+namespace juce
+{
+// Handles one pending message of the message thread; the library is built
+// without modal loops, so tests pump the queue with this.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace essai
 {
+
+// Delivers what is waiting on the message queue (asynchronous calls, command
+// messages such as a text field's Return and Escape).
+inline void traiterMessages()
+{
+    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
+}
 
 inline juce::String utf8 (const char* t)
 {
