@@ -86,6 +86,7 @@ OndaraEditor::OndaraEditor (OndaraProcessor& p) : juce::AudioProcessorEditor (p)
     boutonMesFormes = std::make_unique<Pilule> ("Mes formes");
     boutonMesFormes->setTooltip (texte ("Enregistre ta forme pour la retrouver dans tous tes projets, "
                                         "recharge-en une, ou repars d'une forme toute faite"));
+    boutonMesFormes->surClic = [this] { ouvrirMesFormes(); };
     addChildComponent (*boutonMesFormes);
 
     choixFormes = std::make_unique<Formes> (parametre (p, "forme"));

@@ -3,7 +3,8 @@
 // The plug-in's editor window. Its members live in several sources, named for
 // what they do: construction, theme and mode (PluginEditor.cpp), layout
 // (Disposition.cpp), timer and status line (Rafraichissement.cpp), painting
-// (Peinture.cpp) and the plot's mapping (Trace.cpp).
+// (Peinture.cpp), the plot's mapping (Trace.cpp) and the mouse editing of the
+// user shape (EditionCourbe.cpp).
 
 #include "../shapes/FormePerso.h"
 #include "../velkora/theme/Suivi.h"
@@ -11,6 +12,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 class OndaraProcessor;
@@ -33,6 +35,14 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+
+    // Editing the user shape with the mouse on the curve display.
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
 
     // The window's controls and look-and-feels, defined in Controles.h.
     class Bouton;
@@ -63,6 +73,23 @@ public:
     // Places the "Mes formes" pill and shows it only while Perso is selected.
     void placerMesFormes();
 
+    // "Mes formes" (MesFormes.cpp): the shape library's folder, its menu (the
+    // pill's click) and the save through the naming panel.
+    static juce::File dossierFormes();
+    void ouvrirMesFormes();
+    void enregistrerForme();
+
+    // The menu's pieces, apart so they can be checked: the menu for a captured
+    // list from shape `debut` on, showing it, its answer (which holds the editor
+    // weakly) and what a chosen identifier does.
+    static juce::PopupMenu menuMesFormes (const juce::Array<juce::File>& liste, int debut);
+    void montrerMesFormes (juce::Array<juce::File> liste, int debut);
+    std::function<void (int)> reponseMesFormes (juce::Array<juce::File> liste, int debut);
+    void choisirDansMesFormes (int id, const juce::Array<juce::File>& liste, int debut);
+
+    // Makes `forme` the user shape, tells the host and repaints what shows it.
+    void installerForme (const ondara::FormePerso& forme);
+
     // The plot inside the curve display, and the mapping between curve
     // coordinates (x 0..1 across a cycle, level 0..1) and editor pixels.
     juce::Rectangle<float> cadreTrace() const;
@@ -75,6 +102,16 @@ public:
     // Whether the segment between two points is wide and steep enough to carry
     // a curvature handle.
     static bool porteUnePoignee (const ondara::FormePerso::Point& a, const ondara::FormePerso::Point& b);
+
+    // Snapping while editing: x to the nearest sixteenth, y to level 0 or 1,
+    // each only when it lies within 7 pixels of it on screen.
+    float aimanterX (float x) const;
+    float aimanterY (float y) const;
+
+    // The point (highest index first) and the curvature handle (segment index)
+    // of the user shape under a position in editor pixels, -1 for none.
+    int pointSous (juce::Point<float> p) const;
+    int poigneeSous (juce::Point<float> p) const;
 
     // A parameter's current value, as the host sees it (0 if unknown).
     float valeurParametre (const char* id) const;
@@ -151,6 +188,13 @@ private:
     juce::Rectangle<float> cadreTrace (bool sidechain) const;
 
     void peindreCourbe (juce::Graphics& g, const ondara::Palette& palette, bool sidechain, bool perso);
+
+    // Whether a press or a hover may edit the curve: Perso is selected and the
+    // mouse is over the curve display.
+    bool peutEditer (const juce::MouseEvent& e) const;
+
+    // Hands the working copy to the processor and shows it.
+    void validerForme (bool prevenirHote);
 
     // Sets `bande` on as one complete host gesture.
     void allumerBande();
