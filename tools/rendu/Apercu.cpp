@@ -66,7 +66,13 @@ void Apercu::ajouterSortie (
 
 void Apercu::ajouterGain (juce::int64 position, int nombre, float gain)
 {
-    parColonne (position, nombre, [&] (size_t c, int, int) { cols[c].gain = std::min (cols[c].gain, gain); });
+    parColonne (position,
+                nombre,
+                [&] (size_t c, int, int)
+                {
+                    cols[c].gain = std::min (cols[c].gain, gain);
+                    cols[c].gainMax = std::max (cols[c].gainMax, gain);
+                });
 }
 
 void Apercu::ajouterDeclenchement (juce::int64 position)

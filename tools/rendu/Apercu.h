@@ -19,7 +19,8 @@ public:
     {
         float entreeMin = 0.0f, entreeMax = 0.0f;
         float sortieMin = 0.0f, sortieMax = 0.0f;
-        float gain = 1.0f;
+        float gain = 1.0f;    // the lowest gain in the column
+        float gainMax = 0.0f; // the highest block minimum; below `gain` when no block fell here
         bool declenchement = false;
     };
 
@@ -34,6 +35,7 @@ public:
         const juce::AudioBuffer<float>& tampon, int nbCanaux, int debut, int nombre, juce::int64 position);
 
     // The lowest gain applied over [position, position + nombre) of the input's time line.
+    // The column keeps the range of these block minimums.
     void ajouterGain (juce::int64 position, int nombre, float gain);
     void ajouterDeclenchement (juce::int64 position);
 

@@ -169,26 +169,54 @@ juce::Image dessinerApercu (const Apercu& apercu, const Legende& legende)
     }
 
     // The gain over the output, 1 at the top of its wave and 0 on its middle line, mirrored.
-    juce::Path dessus, dessous;
-    for (size_t i = 0; i < cols.size(); ++i)
+    // Columns short against a dip follow its curve; on a long file a column holds
+    // several dips, and shows the range its gain went through.
+    const bool suivreCourbe = (double) apercu.longueur() / (double) largeur <= 0.025 * apercu.taux();
+    const auto y = [&] (float gain, bool dessous)
+    { return sortie.milieu() + (dessous ? 1.0f : -1.0f) * gain * sortie.demi(); };
+
+    if (suivreCourbe)
     {
-        const float x = X0 + (float) i + 0.5f;
-        const float d = cols[i].gain * sortie.demi();
-        if (i == 0)
+        juce::Path dessus, dessous;
+        for (size_t i = 0; i < cols.size(); ++i)
         {
-            dessus.startNewSubPath (x, sortie.milieu() - d);
-            dessous.startNewSubPath (x, sortie.milieu() + d);
+            const float x = X0 + (float) i + 0.5f;
+            if (i == 0)
+            {
+                dessus.startNewSubPath (x, y (cols[i].gain, false));
+                dessous.startNewSubPath (x, y (cols[i].gain, true));
+            }
+            else
+            {
+                dessus.lineTo (x, y (cols[i].gain, false));
+                dessous.lineTo (x, y (cols[i].gain, true));
+            }
         }
-        else
+        g.setColour (p.texte);
+        g.strokePath (dessus, juce::PathStrokeType (1.6f));
+        g.setColour (p.texte.withMultipliedAlpha (0.45f));
+        g.strokePath (dessous, juce::PathStrokeType (1.2f));
+    }
+    else
+    {
+        float bas = 1.0f, haut = 1.0f; // the previous column's range
+        for (size_t i = 0; i < cols.size(); ++i)
         {
-            dessus.lineTo (x, sortie.milieu() - d);
-            dessous.lineTo (x, sortie.milieu() + d);
+            const float mini = cols[i].gain, maxi = std::max (cols[i].gain, cols[i].gainMax);
+            // Joined to the previous column so that the band has no gaps.
+            const float de = std::min (mini, haut), a = std::max (maxi, bas);
+            bas = mini;
+            haut = maxi;
+
+            for (const bool dessous : { false, true })
+            {
+                const float y0 = std::min (y (de, dessous), y (a, dessous));
+                const float y1 = std::max (y (de, dessous), y (a, dessous));
+                g.setColour (p.texte.withMultipliedAlpha (dessous ? 0.15f : 0.3f));
+                g.fillRect (X0 + (float) i, y0 - 0.8f, 1.0f, y1 - y0 + 1.6f);
+            }
         }
     }
-    g.setColour (p.texte);
-    g.strokePath (dessus, juce::PathStrokeType (1.6f));
-    g.setColour (p.texte.withMultipliedAlpha (0.45f));
-    g.strokePath (dessous, juce::PathStrokeType (1.2f));
 
     // Legend under the track names.
     g.setFont (police (12.0f, false));
