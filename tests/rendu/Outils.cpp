@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -122,7 +123,7 @@ void vider (int descripteurs[2], std::string* textes[2])
 
 } // namespace
 
-Execution lancer (const std::vector<std::string>& arguments, const juce::File& dossier)
+Execution lancer (const std::vector<std::string>& arguments, const juce::File& dossier, int interrompreApres)
 {
     Execution resultat;
     int sortie[2], erreurs[2];
@@ -166,6 +167,12 @@ Execution lancer (const std::vector<std::string>& arguments, const juce::File& d
 
     if (lance == 0)
     {
+        if (interrompreApres >= 0)
+        {
+            juce::Thread::sleep (interrompreApres);
+            kill (pid, SIGINT);
+        }
+
         int descripteurs[2] = { sortie[0], erreurs[0] };
         std::string* cibles[2] = { &resultat.sortie, &resultat.erreurs };
         vider (descripteurs, cibles);

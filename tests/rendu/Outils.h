@@ -55,7 +55,9 @@ struct Execution
 };
 
 // Runs ondara-rendu with these arguments in `dossier`, with HOME and
-// XDG_DATA_HOME pointed into it.
-Execution lancer (const std::vector<std::string>& arguments, const juce::File& dossier);
+// XDG_DATA_HOME pointed into it; sends it SIGINT after `interrompreApres` ms
+// when that is not negative.
+Execution
+lancer (const std::vector<std::string>& arguments, const juce::File& dossier, int interrompreApres = -1);
 
 } // namespace essai

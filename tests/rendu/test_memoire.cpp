@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 
 namespace
 {
@@ -56,6 +57,27 @@ TEST (RenduMemoire, DixMinutesCommeDixSecondes)
     // The 10-minute file is 106 MB on disk and would take 212 MB as floats.
     EXPECT_LT (longue.creteKo, court.creteKo + 8 * 1024)
         << "10 s : " << court.creteKo << " Ko, 10 min : " << longue.creteKo << " Ko";
+}
+
+} // namespace
+
+namespace
+{
+
+// Ctrl-C in the middle of a long render leaves nothing behind: no output, no
+// temporary file.
+TEST (RenduInterruption, RienNeResteApresCtrlC)
+{
+    essai::Dossier dossier;
+    ecrireLong (dossier / "long.wav", 600);
+    const auto avant = dossier.contenu();
+
+    const auto e =
+        essai::lancer ({ "long.wav", "-s", "long.wav", "mode=Sidechain", "bande=oui", "--image", "long.png" },
+                       dossier.chemin(),
+                       300);
+    EXPECT_EQ (e.code, 128 + SIGINT);
+    EXPECT_EQ (dossier.contenu(), avant);
 }
 
 } // namespace

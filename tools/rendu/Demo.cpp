@@ -1,5 +1,6 @@
 #include "Demo.h"
 
+#include "Interruption.h"
 #include "Rendu.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -56,6 +57,7 @@ double enveloppe (double dansMesure)
 juce::Result ecrireWav (const juce::AudioBuffer<float>& son, const juce::File& fichier)
 {
     juce::TemporaryFile temporaire (fichier, juce::TemporaryFile::useHiddenFile);
+    const FichierRetenu retenu (temporaire.getFile());
     auto flux = std::make_unique<juce::FileOutputStream> (temporaire.getFile());
 
     if (! flux->openedOk())

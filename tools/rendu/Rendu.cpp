@@ -2,6 +2,7 @@
 
 #include "Apercu.h"
 #include "Image.h"
+#include "Interruption.h"
 #include "TeteLecture.h"
 #include "Transfert.h"
 #include "Valeurs.h"
@@ -295,6 +296,7 @@ juce::Result rendre (const Tache& tache, const Reglages& reglages, Progression& 
     // Written beside the destination and renamed at the end: a failed render
     // leaves no half-written file.
     juce::TemporaryFile temporaire (tache.sortie, juce::TemporaryFile::useHiddenFile);
+    const FichierRetenu retenu (temporaire.getFile());
     auto flux = std::make_unique<juce::FileOutputStream> (temporaire.getFile());
 
     if (! flux->openedOk())
@@ -390,6 +392,7 @@ juce::Result rendre (const Tache& tache, const Reglages& reglages, Progression& 
                                          "place de la sortie."));
 
     std::optional<juce::TemporaryFile> temporaireImage;
+    std::optional<FichierRetenu> imageRetenue;
 
     if (apercu)
     {
@@ -402,6 +405,7 @@ juce::Result rendre (const Tache& tache, const Reglages& reglages, Progression& 
         legende.debut = reglages.debut;
 
         temporaireImage.emplace (tache.image, juce::TemporaryFile::useHiddenFile);
+        imageRetenue.emplace (temporaireImage->getFile());
 
         if (const auto r = ecrireImage (dessinerApercu (*apercu, legende), *temporaireImage); r.failed())
             return r;

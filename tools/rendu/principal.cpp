@@ -3,6 +3,7 @@
 
 #include "Demo.h"
 #include "FormeDonnee.h"
+#include "Interruption.h"
 #include "Options.h"
 #include "Plan.h"
 #include "Progression.h"
@@ -76,6 +77,7 @@ int demo (const ondara::rendu::Options& options, ondara::rendu::Progression& pro
 int main (int argc, char* argv[])
 {
     const juce::ScopedJuceInitialiser_GUI juce;
+    ondara::rendu::surveillerInterruption();
 
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)
