@@ -42,6 +42,11 @@ public:
     // Frequency text of the band edges: "150 Hz", "1,5 kHz", "12 kHz".
     static juce::String texteHz (float hz);
 
+    // Whether the host program at `chemin` hands a plug-in that reports latency the
+    // position of the audio as it will be heard (Ardour since 6, its Lua tool and the
+    // programs built on it) rather than the position of the input block.
+    static bool hoteCompensePosition (const juce::String& chemin);
+
     // Normalises and installs the user shape; tells the host only when asked.
     void changerFormePerso (const ondara::FormePerso& forme, bool prevenirHote);
     ondara::FormePerso lireFormePerso() const;
@@ -59,8 +64,16 @@ public:
 private:
     static BusesProperties proprietesBus();
 
+    // LV2 hosts that keep their own copy of the parameter values only learn them from
+    // the plug-in's messages, which JUCE's wrapper sends for changed parameters only:
+    // every value is marked changed so that the next block sends them all.
+    void annoncerParametresLv2();
+
     // Raw values of the ten parameters, in the host's order, for the audio thread.
     std::array<std::atomic<float>*, 10> brut{};
+
+    // Fixed at construction from the host program (hoteCompensePosition).
+    bool positionEntendue = false;
 
     ondara::FormePerso formeCourante;
     mutable std::mutex verrouForme;
