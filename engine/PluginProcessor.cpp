@@ -74,10 +74,14 @@ juce::AudioProcessor::BusesProperties OndaraProcessor::proprietesBus()
         .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false);
 }
 
+thread_local OndaraProcessor* OndaraProcessor::dernierCree = nullptr;
+
 OndaraProcessor::OndaraProcessor()
     : juce::AudioProcessor (proprietesBus()), arbre (*this, nullptr, "ONDARA", ondara::creerParametres()),
       membre ("Ondara", "plugin", "1.0.0")
 {
+    dernierCree = this;
+
     for (size_t i = 0; i < brut.size(); ++i)
         brut[i] = arbre.getRawParameterValue (ondara::ID_PARAMETRES[i]);
 
@@ -89,7 +93,11 @@ OndaraProcessor::OndaraProcessor()
     membre.startThread (juce::Thread::Priority::low);
 }
 
-OndaraProcessor::~OndaraProcessor() = default;
+OndaraProcessor::~OndaraProcessor()
+{
+    if (dernierCree == this)
+        dernierCree = nullptr;
+}
 
 const juce::String OndaraProcessor::getName() const
 {
@@ -126,6 +134,11 @@ void OndaraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
             if (const auto ppq = position->getPpqPosition())
             {
                 hote.noire = *ppq;
+                hote.noireConnue = true;
+            }
+            else if (std::isfinite (noireLv2))
+            {
+                hote.noire = noireLv2;
                 hote.noireConnue = true;
             }
             else if (const auto echantillons = position->getTimeInSamples();

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 #include <mutex>
 
 class OndaraProcessor : public juce::AudioProcessor
@@ -61,13 +62,22 @@ public:
     std::atomic<double> tempoAffiche{ 120.0 };
     std::atomic<bool> lectureEnCours{ false };
 
-private:
-    static BusesProperties proprietesBus();
-
     // LV2 hosts that keep their own copy of the parameter values only learn them from
     // the plug-in's messages, which JUCE's wrapper sends for changed parameters only:
     // every value is marked changed so that the next block sends them all.
     void annoncerParametresLv2();
+
+    // Quarter-note position of the coming block, which the LV2 entry point reads from
+    // the host's bar and beat when the position has no time:beat (the only one JUCE's
+    // wrapper reads); NaN otherwise. Written and read on the audio thread.
+    double noireLv2 = std::numeric_limits<double>::quiet_NaN();
+
+    // The processor most recently constructed on this thread: the LV2 entry point
+    // finds there the one JUCE's wrapper has just created.
+    static thread_local OndaraProcessor* dernierCree;
+
+private:
+    static BusesProperties proprietesBus();
 
     // Raw values of the ten parameters, in the host's order, for the audio thread.
     std::array<std::atomic<float>*, 10> brut{};
