@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 namespace
 {
@@ -332,6 +333,59 @@ INSTANTIATE_TEST_SUITE_P (Positions,
                                              CasTete{ "tempo_seul_1024", false, false, 1024 },
                                              CasTete{ "tempo_seul_8192", false, false, 8192 }),
                           banc::NomDuCas{});
+
+// An LV2 host learns every value after the preparation and after a state restore;
+// a VST3 host, which would take it for an edit, hears nothing.
+TEST (Processeur, AnnonceLesValeursAuxHotesLv2)
+{
+    struct Ecoute : juce::AudioProcessorListener
+    {
+        std::map<int, float> vues;
+        int nombre = 0;
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int i, float v) override
+        {
+            vues[i] = v;
+            ++nombre;
+        }
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    };
+
+    juce::MemoryBlock etat;
+    {
+        OndaraProcessor autre;
+        autre.arbre.getParameter ("quantite")->setValueNotifyingHost (0.4f);
+        autre.getStateInformation (etat);
+    }
+
+    for (const auto type : { juce::AudioProcessor::wrapperType_LV2, juce::AudioProcessor::wrapperType_VST3 })
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+        OndaraProcessor p;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        const int attendu = type == juce::AudioProcessor::wrapperType_LV2 ? 10 : 0;
+
+        Ecoute e;
+        p.addListener (&e);
+        p.prepareToPlay (48000.0, 512);
+        EXPECT_EQ (e.nombre, attendu);
+
+        e.nombre = 0;
+        p.setStateInformation (etat.getData(), (int) etat.getSize());
+        // Every format hears the one value that changed; LV2 hosts hear all ten besides.
+        EXPECT_EQ (e.nombre, attendu + 1);
+        p.removeListener (&e);
+
+        for (const auto& [i, v] : e.vues)
+            EXPECT_EQ (v, p.getParameters()[i]->getValue()) << i;
+
+        if (attendu > 0)
+        {
+            EXPECT_FLOAT_EQ (e.vues[0], 0.4f);
+        }
+    }
+}
 
 // Ardour, its Lua tool and the programs built on it give the position already compensated.
 TEST (Processeur, HotesQuiCompensentLaPosition)
