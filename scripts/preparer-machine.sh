@@ -21,8 +21,8 @@ PAQUETS=(
     fontconfig-config fonts-dejavu-core
     # the font the logo's wordmark outlines are made from (tools/generer_logo)
     fonts-inter
-    # a display for the Standalone window tests
-    xvfb xauth
+    # a display for the Standalone window tests, and what drives and photographs it
+    xvfb xauth xdotool x11-utils x11-apps netpbm
 )
 
 manquants=()
