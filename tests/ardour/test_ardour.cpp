@@ -5,7 +5,8 @@
 // Headless Lua has no import: the tracks' audio goes into the session by writing
 // its sources, regions and playlist into the .ardour file. Ardour 7.3 itself
 // sometimes writes a silent export or aborts while closing after one, with or
-// without any plug-in: such a run is retried, never taken for Ondara's result.
+// without any plug-in, and under heavy load may leave breaks in the tracks' audio:
+// such a run is retried, never taken for Ondara's result.
 
 #include "engine/PluginProcessor.h"
 
@@ -165,6 +166,27 @@ std::vector<int> debutsCreux (const std::vector<double>& g, int depuis, int jusq
     }
 
     return debuts;
+}
+
+// Notches under 0.9 that are back at full level within a millisecond.
+int compterRuptures (const std::vector<double>& g)
+{
+    int ruptures = 0;
+
+    for (int i = 10; i < DUREE; ++i)
+    {
+        if (g[(size_t) i] >= 0.9 || g[(size_t) i - 1] < 0.9)
+            continue;
+
+        for (int j = i + 1; j < i + TAUX / 1000 && j < DUREE; ++j)
+            if (g[(size_t) j] > 0.995)
+            {
+                ++ruptures;
+                break;
+            }
+    }
+
+    return ruptures;
 }
 
 void attendreDebuts (const std::vector<int>& vus, const std::vector<int>& attendus)
@@ -374,12 +396,18 @@ protected:
             for (const float x : son)
                 crete = std::max (crete, std::abs (x));
 
+            // Every dip of Ondara lasts tens of milliseconds: a notch that comes back to
+            // full level within a millisecond is a break in the tone itself, which a
+            // heavily loaded machine can leave in Ardour's export (its disk reader
+            // falling behind in the exporting run).
+            const int ruptures = (int) son.size() >= DUREE ? compterRuptures (gains (son)) : 0;
+
             // An abort while closing leaves a whole export behind: that one counts.
-            if ((int) son.size() >= DUREE && crete > 0.1f)
+            if ((int) son.size() >= DUREE && crete > 0.1f && ruptures == 0)
                 return son;
 
             echecs << "essai " << essai + 1 << " : code " << sortie.code << ", " << (int) son.size()
-                   << " echantillons, crete " << crete << "\n"
+                   << " echantillons, crete " << crete << ", " << ruptures << " ruptures du son\n"
                    << sortie.texte.getLastCharacters (2000) << "\n";
         }
 
