@@ -168,12 +168,13 @@ std::vector<int> debutsCreux (const std::vector<double>& g, int depuis, int jusq
     return debuts;
 }
 
-// Notches under 0.9 that are back at full level within a millisecond.
+// Notches under 0.9 that are back at full level within a millisecond, after the
+// region's 64-sample fade-in.
 int compterRuptures (const std::vector<double>& g)
 {
     int ruptures = 0;
 
-    for (int i = 10; i < DUREE; ++i)
+    for (int i = 100; i < DUREE; ++i)
     {
         if (g[(size_t) i] >= 0.9 || g[(size_t) i - 1] < 0.9)
             continue;
