@@ -60,15 +60,12 @@ const char* finDuNombre (const char* debut)
             return nullptr;
     }
 
-    // A second point, an exponent mark or a decimal comma ("1,5") means the
-    // text is not one number that can be read as it stands.
-    if (*c == '.' || *c == ',' || *c == 'e' || *c == 'E')
-        return nullptr;
-
     return c;
 }
 
-std::optional<float> lire (const juce::String& texte, bool suiteAdmise)
+} // namespace
+
+std::optional<float> lireNombre (const juce::String& texte)
 {
     const char* c = texte.toRawUTF8();
 
@@ -80,12 +77,9 @@ std::optional<float> lire (const juce::String& texte, bool suiteAdmise)
     if (fin == nullptr || fin - c > NOMBRE_LONGUEUR_MAX)
         return std::nullopt;
 
-    if (! suiteAdmise)
-    {
-        for (auto* reste = fin; *reste != 0; ++reste)
-            if (! blanc (*reste))
-                return std::nullopt;
-    }
+    for (auto* reste = fin; *reste != 0; ++reste)
+        if (! blanc (*reste))
+            return std::nullopt;
 
     // Now bounded, the text goes to JUCE's reader, which is the one the
     // framework itself uses on these values afterwards.
@@ -95,18 +89,6 @@ std::optional<float> lire (const juce::String& texte, bool suiteAdmise)
         return std::nullopt;
 
     return (float) valeur;
-}
-
-} // namespace
-
-std::optional<float> lireNombre (const juce::String& texte)
-{
-    return lire (texte, false);
-}
-
-std::optional<float> lireNombreEnTete (const juce::String& texte)
-{
-    return lire (texte, true);
 }
 
 } // namespace ondara

@@ -17,14 +17,10 @@ namespace ondara
 inline constexpr int NOMBRE_LONGUEUR_MAX = 64;
 
 // The whole text as one number, spaces around it allowed: "-24", "0.5", ".5",
-// "2.5e-3". Refused: anything else (a comma, "nan", "inf", hexadecimal), an
-// exponent of more than three digits, a number longer than NOMBRE_LONGUEUR_MAX,
-// a value beyond the largest float.
+// "2.5e-3". Refused: anything else (a unit, a comma, "nan", "inf",
+// hexadecimal), an exponent of more than three digits, a number longer than
+// NOMBRE_LONGUEUR_MAX, a value beyond the largest float. Units and the decimal
+// comma of typed text are valeurDepuisTexte's business (Parametres.h).
 std::optional<float> lireNombre (const juce::String& texte);
-
-// The same number at the head of a text that goes on with a unit: "150 Hz",
-// "-24 dB", "100%". What follows is ignored unless it could continue the number
-// ("1.2.3", "2e", "1e5000", "1,5 kHz" are refused).
-std::optional<float> lireNombreEnTete (const juce::String& texte);
 
 } // namespace ondara

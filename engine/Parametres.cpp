@@ -6,6 +6,7 @@
 #include "Vitesses.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace ondara
 {
@@ -33,8 +34,8 @@ juce::ParameterID id (int indice)
     return { ID_PARAMETRES[indice], 1 };
 }
 
-// Text typed in a host goes through our bounded number reader ("150 Hz" reads
-// as 150); text it refuses leaves the parameter as it is.
+// Text typed in a host is read by valeurDepuisTexte ("1,5 kHz", "-24 dB");
+// text it refuses leaves the parameter as it is.
 class Reel : public juce::AudioParameterFloat
 {
 public:
@@ -42,7 +43,7 @@ public:
 
     float getValueForText (const juce::String& texte) const override
     {
-        const auto v = lireNombreEnTete (texte);
+        const auto v = valeurDepuisTexte (texte);
         return convertTo0to1 (v ? *v : get());
     }
 };
@@ -66,7 +67,7 @@ public:
             if (mot.equalsIgnoreCase (non))
                 return 0.0f;
 
-        if (const auto v = lireNombreEnTete (texte))
+        if (const auto v = lireNombre (texte))
             return *v != 0.0f ? 1.0f : 0.0f;
 
         return get() ? 1.0f : 0.0f;
@@ -93,6 +94,35 @@ juce::AudioParameterFloatAttributes reglages()
 {
     return juce::AudioParameterFloatAttributes().withStringFromValueFunction (
         [] (float valeur, int) { return OndaraProcessor::texteHz (valeur); });
+}
+
+std::optional<float> valeurDepuisTexte (const juce::String& texte)
+{
+    // The typographic minus of printed tables counts as a minus sign.
+    auto t = texte.trim()
+                 .replaceCharacter (',', '.')
+                 .replaceCharacter ((juce::juce_wchar) 0x2212, '-')
+                 .toLowerCase();
+    float facteur = 1.0f;
+
+    // Without this, "1,5 kHz" typed back into a host would read as 1.5 Hz.
+    for (const auto* unite : { "khz", "hz", "k", "%", "db" })
+    {
+        if (t.endsWith (unite))
+        {
+            t = t.dropLastCharacters ((int) std::strlen (unite)).trimEnd();
+            facteur = (unite[0] == 'k') ? 1000.0f : 1.0f;
+            break;
+        }
+    }
+
+    // Through the bounded reader: JUCE's own overflows on long exponents.
+    const auto v = lireNombre (t);
+
+    if (! v || ! std::isfinite (*v * facteur))
+        return std::nullopt;
+
+    return *v * facteur;
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout creerParametres()

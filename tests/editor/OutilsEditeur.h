@@ -9,10 +9,31 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
+
+namespace juce
+{
+// Handles one pending message of the message thread; the library is built
+// without modal loops, so tests pump the queue with this.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace essai
 {
+
+// Delivers what is waiting on the message queue (asynchronous calls, command
+// messages such as a text field's Return and Escape).
+inline void traiterMessages()
+{
+    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
+}
 
 inline juce::String utf8 (const char* t)
 {
@@ -143,5 +164,58 @@ inline bool ecrirePng (const juce::Image& image, const juce::String& nom)
     juce::PNGImageFormat png;
     return flux.openedOk() && png.writeImageToStream (image, flux);
 }
+
+// A real processor and the editor it makes, at its default size.
+struct Fenetre : ::testing::Test
+{
+    Fenetre() : editeur (static_cast<OndaraEditor*> (p.createEditor())) {}
+
+    OndaraProcessor p;
+    std::unique_ptr<OndaraEditor> editeur;
+};
+
+// Writes down every area of a component that is asked to be repainted (the
+// component is made visible, as in a host, so that repaints are not dropped).
+class Repeints
+{
+public:
+    explicit Repeints (juce::Component& c) : composant (c)
+    {
+        composant.setVisible (true);
+        composant.setCachedComponentImage (new Espion (zones, composant));
+    }
+
+    ~Repeints() { composant.setCachedComponentImage (nullptr); }
+
+    int compter (juce::Rectangle<int> zone) const
+    {
+        return (int) std::count (zones.begin(), zones.end(), zone);
+    }
+
+    std::vector<juce::Rectangle<int>> zones;
+
+private:
+    struct Espion : juce::CachedComponentImage
+    {
+        Espion (std::vector<juce::Rectangle<int>>& z, juce::Component& c) : zones (z), composant (c) {}
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override
+        {
+            zones.push_back (composant.getLocalBounds());
+            return false;
+        }
+        bool invalidate (const juce::Rectangle<int>& r) override
+        {
+            zones.push_back (r);
+            return false;
+        }
+        void releaseResources() override {}
+
+        std::vector<juce::Rectangle<int>>& zones;
+        juce::Component& composant;
+    };
+
+    juce::Component& composant;
+};
 
 } // namespace essai

@@ -5,7 +5,6 @@
 #include "assets/Ressources.h"
 #include "editor/Logo.h"
 #include "tests/editor/OutilsEditeur.h"
-#include "velkora/decor/Fond.h"
 
 #include <gtest/gtest.h>
 
@@ -21,81 +20,6 @@ juce::StringArray liste (std::initializer_list<const char*> textes)
         r.add (utf8 (t));
     return r;
 }
-
-// The default window's controls over the backdrop, as the editor lays them out.
-struct Maquette : juce::Component
-{
-    explicit Maquette (OndaraProcessor& p)
-        : fond (decorclair::donnees, decorclair::taille),
-          quantite (p.arbre, "quantite", utf8 ("Quantité"), "la profondeur du creux", " %"),
-          seuil (p.arbre, "seuil", "Seuil", "plus bas = plus sensible", " dB"),
-          mode (parametre (p, "mode"), { "Tempo", "Sidechain" }, {}),
-          vitesse (parametre (p, "vitesse"), { "1/1", "1/2", "1/4", "1/8", "1/16" }, {}),
-          bande (parametre (p, "bande"), { "Tout le son", "Une bande" }, {}),
-          ecoute (parametre (p, "ecoute"), { "Kick", "Autre" }, {}),
-          ternaire (parametre (p, "ternaire"), "Ternaire", {}),
-          zone (parametre (p, "bas"), parametre (p, "haut")), formes (parametre (p, "forme"))
-    {
-        const std::pair<juce::Component*, juce::Rectangle<int>> places[] = {
-            { &mode, { 504, 21, 200, 30 } },      { &formes, { 16, 301, 688, 56 } },
-            { &bande, { 16, 365, 206, 30 } },     { &zone, { 234, 365, 470, 44 } },
-            { &quantite, { 16, 415, 137, 140 } }, { &seuil, { 416, 415, 137, 140 } },
-            { &vitesse, { 163, 462, 243, 30 } },  { &ternaire, { 226, 502, 116, 28 } },
-            { &ecoute, { 557, 462, 143, 30 } },
-        };
-        for (auto& [c, r] : places)
-        {
-            addAndMakeVisible (c);
-            c->setBounds (r);
-        }
-
-        std::vector<velkora::decor::Panneau> panneaux{ { { 16.0f, 66.0f, 688.0f, 227.0f }, 10.0f } };
-        for (int i = 0; i < 7; ++i)
-        {
-            const auto c = OndaraEditor::Formes::colonnes (i, 688);
-            panneaux.push_back (
-                { { 16.0f + (float) c.getStart() + 0.5f, 301.5f, (float) c.getLength() - 1.0f, 55.0f },
-                  8.0f });
-        }
-        panneaux.push_back ({ { 234.5f, 365.5f, 469.0f, 29.0f }, 7.0f });
-        for (juce::Component* c :
-             std::initializer_list<juce::Component*>{ &mode, &bande, &vitesse, &ternaire, &ecoute })
-            panneaux.push_back ({ c->getBounds().toFloat(), (float) c->getHeight() / 2.0f });
-        fond.changerPanneaux (panneaux);
-        setSize (720, 610);
-    }
-
-    void paint (juce::Graphics& g) override
-    {
-        fond.dessiner (g, getWidth(), getHeight());
-        const auto& decor = ondara::paletteSurDecor();
-        ondara::dessinerLogo (g, { 16.0f, 36.0f }, 15.0f, decor.logoTexte, decor.logoDebut, decor.logoFin);
-        g.setColour (decor.texteDiscret);
-        g.setFont (ondara::police (12.0f, false));
-        g.drawText (utf8 ("l'effet sidechain calé sur ton tempo"),
-                    135,
-                    16,
-                    357,
-                    40,
-                    juce::Justification::centredLeft);
-
-        const juce::Rectangle<float> courbe (16.0f, 66.0f, 688.0f, 227.0f);
-        g.setColour (ondara::paletteActuelle->panneau);
-        g.fillRoundedRectangle (courbe, 10.0f);
-        g.setColour (ondara::paletteActuelle->bordure);
-        g.drawRoundedRectangle (courbe, 10.0f, 1.0f);
-
-        g.setFont (ondara::police (10.5f, true));
-        g.drawText ("VITESSE", 173, 440, 223, 16, juce::Justification::centred);
-    }
-
-    velkora::decor::Fond fond;
-    OndaraEditor::Bouton quantite, seuil;
-    OndaraEditor::Segments mode, vitesse, bande, ecoute;
-    OndaraEditor::Interrupteur ternaire;
-    OndaraEditor::Zone zone;
-    OndaraEditor::Formes formes;
-};
 
 // Several pictures of controls stacked into one sheet, each over a backdrop colour.
 struct Planche
@@ -210,9 +134,6 @@ TEST_F (Images, PlanchesPourLesYeux)
 {
     const auto ecrire = [] (const juce::Image& i, const char* nom)
     { EXPECT_TRUE (ecrirePng (i, nom)) << nom; };
-
-    Maquette maquette (p);
-    ecrire (peindre (maquette, 2.0f), "fenetre-defaut");
 
     {
         juce::Image i (juce::Image::ARGB, 1440, 1220, true);

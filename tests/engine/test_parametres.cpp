@@ -163,6 +163,27 @@ TEST (TexteHz, UniteChoisieAvantLArrondi)
     }
 }
 
+// A host that lets the user type a value reads back the text it shows: "1,5 kHz"
+// is 1500 Hz, not 1.5 Hz.
+TEST (TexteHz, LeTexteAfficheSeRelit)
+{
+    OndaraProcessor p;
+
+    for (const char* id : { "bas", "haut" })
+    {
+        auto* param = p.arbre.getParameter (id);
+
+        for (const float hz : { 40.0f, 150.0f, 999.0f, 1000.0f, 1500.0f, 2300.0f, 10000.0f })
+        {
+            const auto v = param->convertTo0to1 (hz);
+            SCOPED_TRACE (param->getText (v, 0));
+            EXPECT_FLOAT_EQ (param->convertFrom0to1 (param->getValueForText (param->getText (v, 0))), hz);
+        }
+
+        EXPECT_FLOAT_EQ (param->convertFrom0to1 (param->getValueForText ("2k")), 2000.0f);
+    }
+}
+
 // Choices set from outside with a fractional 0..1 value read by rounding.
 TEST (LecturesBrutes, ChoixArrondisJamaisTronques)
 {
@@ -194,7 +215,7 @@ TEST (LecturesBrutes, ChoixArrondisJamaisTronques)
 }
 
 // Text typed in a host: a number, with or without its unit, or the switch's
-// words; text the bounded reader refuses leaves the parameter as it was.
+// words; text that is no bounded number leaves the parameter as it was.
 TEST (TexteSaisi, NombreOuMotSinonRienNeChange)
 {
     struct Cas
@@ -215,7 +236,8 @@ TEST (TexteSaisi, NombreOuMotSinonRienNeChange)
                           Cas{ "quantite", 10.0f, "1e39", 10.0f },
                           Cas{ "seuil", -10.0f, "-24 dB", -24.0f },
                           Cas{ "haut", 300.0f, "1500 Hz", 1500.0f },
-                          Cas{ "haut", 300.0f, "1,5 kHz", 300.0f },
+                          Cas{ "haut", 300.0f, "1,5 kHz", 1500.0f },
+                          Cas{ "haut", 300.0f, "1e3055555555555555555555555555555 Hz", 300.0f },
                           Cas{ "ternaire", 0.0f, "on", 1.0f },
                           Cas{ "ternaire", 1.0f, " Off", 0.0f },
                           Cas{ "ternaire", 0.0f, "TRUE", 1.0f },

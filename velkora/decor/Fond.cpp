@@ -35,7 +35,9 @@ void Fond::dessiner (juce::Graphics& g, int largeur, int hauteur)
 
 juce::Image Fond::rendre (int pw, int ph, float s)
 {
-    juce::Image resultat (juce::Image::ARGB, pw, ph, true);
+    // Opaque: the picture, or the fallback colour, covers every pixel, and an
+    // opaque image is copied to the window without blending.
+    juce::Image resultat (juce::Image::RGB, pw, ph, true);
     juce::Graphics g (resultat);
 
     if (! image.isValid() && donnees != nullptr && taille > 0 &&
