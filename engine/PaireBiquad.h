@@ -6,13 +6,7 @@
 // the results are bit-identical to two separate sections.
 
 #include "Biquad.h"
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define ONDARA_PAIRE_SSE2 1
-#else
-#define ONDARA_PAIRE_SSE2 0
-#endif
+#include "Simd.h"
 
 namespace ondara
 {
@@ -33,7 +27,7 @@ public:
     // The same input through both lanes; writes each lane's output.
     void traiter (double x, double& y0, double& y1) noexcept
     {
-#if ONDARA_PAIRE_SSE2
+#if ONDARA_SSE2
         const __m128d vx = _mm_set1_pd (x);
         __m128d vs1 = _mm_load_pd (s1.v);
         __m128d vs2 = _mm_load_pd (s2.v);
