@@ -5,6 +5,8 @@
 // the middle band takes the gain; an edge left at the end of its travel is off.
 
 #include "Biquad.h"
+#include "EnLigne.h"
+#include "PaireBiquad.h"
 
 namespace ondara
 {
@@ -22,7 +24,7 @@ public:
     bool preparerBloc (float bande, float bas, float haut) noexcept;
 
     // One delayed sample of channel `canal` (0 or 1), with the smoothed gain on the middle band.
-    float traiter (int canal, float x, float gain) noexcept;
+    ONDARA_EN_LIGNE float traiter (int canal, float x, float gain) noexcept;
 
     // Clears the sections of a channel whose state is no longer finite.
     void assainir() noexcept;
@@ -31,32 +33,68 @@ public:
     double bordHaut() const noexcept { return haut; }
     bool basEngage() const noexcept { return basActif; }
     bool hautEngage() const noexcept { return hautActif; }
-    const Biquad& section (int canal, int indice) const noexcept { return sections[canal][indice]; }
+    // Section `indice` (0..11) of a channel: per group of four, low-pass, low-pass,
+    // high-pass, high-pass.
+    Biquad section (int canal, int indice) const noexcept
+    {
+        const PaireBiquad* g = paires[canal] + indice / PAR_GROUPE * 2;
+        const int rang = indice % PAR_GROUPE;
+        return g[rang % 2].voie (rang / 2);
+    }
 
 private:
-    // Per channel, three groups of four: low-pass, low-pass, high-pass, high-pass.
+    // Per channel, three groups; each group's first pair holds its first low-pass and
+    // first high-pass sections, its second pair the second ones.
     static constexpr int PAR_GROUPE = 4;
-    static constexpr int NB_SECTIONS = 3 * PAR_GROUPE;
+    static constexpr int NB_GROUPES = 3;
 
     void effacerGroupe (int groupe) noexcept;
 
-    // Two identical low-pass sections, then two identical high-pass ones.
-    static double passeBas (Biquad* groupe, double x) noexcept
+    // One crossover stage: x through two low-pass sections and, alongside, through two
+    // high-pass sections.
+    static ONDARA_EN_LIGNE void separer (PaireBiquad* groupe, double x, double& basse, double& haute) noexcept
     {
-        return groupe[1].traiter (groupe[0].traiter (x));
-    }
-
-    static double passeHaut (Biquad* groupe, double x) noexcept
-    {
-        return groupe[3].traiter (groupe[2].traiter (x));
+        double l, h;
+        groupe[0].traiter (x, l, h);
+        groupe[1].traiter (l, h, basse, haute);
     }
 
     double taux = 48000.0;
-    Biquad sections[2][NB_SECTIONS];
+    PaireBiquad paires[2][2 * NB_GROUPES];
     double bas = 150.0;
     double haut = 2000.0;
     bool basActif = false;
     bool hautActif = false;
 };
+
+// Inline: the engine runs it per sample and channel.
+ONDARA_EN_LIGNE float BandeTrois::traiter (int canal, float x, float gain) noexcept
+{
+    PaireBiquad* p = paires[canal];
+    const double entree = (double) x;
+    double grave = 0.0;
+    double reste = entree;
+
+    if (basActif)
+        separer (p, entree, grave, reste);
+
+    double milieu = reste;
+    double aigu = 0.0;
+
+    if (hautActif)
+    {
+        separer (p + 2, reste, milieu, aigu);
+
+        // The low band takes the same all-pass turn as the upper split gives the rest.
+        if (basActif)
+        {
+            double tourBas, tourHaut;
+            separer (p + 4, grave, tourBas, tourHaut);
+            grave = tourBas + tourHaut;
+        }
+    }
+
+    return (float) (grave + (double) gain * milieu + aigu);
+}
 
 } // namespace ondara

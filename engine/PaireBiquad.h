@@ -1,11 +1,13 @@
 #pragma once
 
 // Two filter sections run side by side in one SIMD register (two doubles): the
-// detector runs its low-pass and high-pass on the same side-chain sample together.
-// Each lane does exactly the arithmetic of Biquad::traiter, in the same order, so
-// the results are bit-identical to two separate sections.
+// detector runs its low-pass and high-pass on the same side-chain sample together,
+// and the band split runs the low-pass and high-pass of each crossover stage
+// together. Each lane does exactly the arithmetic of Biquad::traiter, in the same
+// order, so the results are bit-identical to two separate sections.
 
 #include "Biquad.h"
+#include "EnLigne.h"
 #include "Simd.h"
 
 namespace ondara
@@ -25,34 +27,18 @@ public:
     }
 
     // The same input through both lanes; writes each lane's output.
-    void traiter (double x, double& y0, double& y1) noexcept
+    ONDARA_EN_LIGNE void traiter (double x, double& y0, double& y1) noexcept { traiter (x, x, y0, y1); }
+
+    // Lane 0 filters x0 and lane 1 filters x1.
+    ONDARA_EN_LIGNE void traiter (double x0, double x1, double& y0, double& y1) noexcept
     {
 #if ONDARA_SSE2
-        const __m128d vx = _mm_set1_pd (x);
-        __m128d vs1 = _mm_load_pd (s1.v);
-        __m128d vs2 = _mm_load_pd (s2.v);
-        const __m128d y = _mm_add_pd (_mm_mul_pd (_mm_load_pd (coefs[0].v), vx), vs1);
-        vs1 = _mm_add_pd (
-            _mm_sub_pd (_mm_mul_pd (_mm_load_pd (coefs[1].v), vx), _mm_mul_pd (_mm_load_pd (coefs[3].v), y)),
-            vs2);
-        vs2 =
-            _mm_sub_pd (_mm_mul_pd (_mm_load_pd (coefs[2].v), vx), _mm_mul_pd (_mm_load_pd (coefs[4].v), y));
-        _mm_store_pd (s1.v, vs1);
-        _mm_store_pd (s2.v, vs2);
+        const __m128d y = etape (_mm_set_pd (x1, x0));
         y0 = _mm_cvtsd_f64 (y);
         y1 = _mm_cvtsd_f64 (_mm_unpackhi_pd (y, y));
 #else
-        double y[2];
-
-        for (int k = 0; k < 2; ++k)
-        {
-            y[k] = coefs[0].v[k] * x + s1.v[k];
-            s1.v[k] = coefs[1].v[k] * x - coefs[3].v[k] * y[k] + s2.v[k];
-            s2.v[k] = coefs[2].v[k] * x - coefs[4].v[k] * y[k];
-        }
-
-        y0 = y[0];
-        y1 = y[1];
+        y0 = etape (0, x0);
+        y1 = etape (1, x1);
 #endif
     }
 
@@ -68,7 +54,48 @@ public:
                std::isfinite (s2.v[1]);
     }
 
+    // One lane as a section of its own, coefficients and state.
+    Biquad voie (int k) const noexcept
+    {
+        Biquad b;
+        b.b0 = coefs[0].v[k];
+        b.b1 = coefs[1].v[k];
+        b.b2 = coefs[2].v[k];
+        b.a1 = coefs[3].v[k];
+        b.a2 = coefs[4].v[k];
+        b.s1 = s1.v[k];
+        b.s2 = s2.v[k];
+        return b;
+    }
+
 private:
+#if ONDARA_SSE2
+    // Biquad::traiter on both lanes at once.
+    ONDARA_EN_LIGNE __m128d etape (__m128d x) noexcept
+    {
+        const __m128d vs1 = _mm_load_pd (s1.v);
+        const __m128d vs2 = _mm_load_pd (s2.v);
+        const __m128d y = _mm_add_pd (_mm_mul_pd (_mm_load_pd (coefs[0].v), x), vs1);
+        _mm_store_pd (s1.v,
+                      _mm_add_pd (_mm_sub_pd (_mm_mul_pd (_mm_load_pd (coefs[1].v), x),
+                                              _mm_mul_pd (_mm_load_pd (coefs[3].v), y)),
+                                  vs2));
+        _mm_store_pd (
+            s2.v,
+            _mm_sub_pd (_mm_mul_pd (_mm_load_pd (coefs[2].v), x), _mm_mul_pd (_mm_load_pd (coefs[4].v), y)));
+        return y;
+    }
+#else
+    // Biquad::traiter on lane k.
+    ONDARA_EN_LIGNE double etape (int k, double x) noexcept
+    {
+        const double y = coefs[0].v[k] * x + s1.v[k];
+        s1.v[k] = coefs[1].v[k] * x - coefs[3].v[k] * y + s2.v[k];
+        s2.v[k] = coefs[2].v[k] * x - coefs[4].v[k] * y;
+        return y;
+    }
+#endif
+
     struct alignas (16) Deux
     {
         double v[2] = { 0.0, 0.0 };
