@@ -54,9 +54,7 @@ private:
     // high-pass sections.
     static ONDARA_EN_LIGNE void separer (PaireBiquad* groupe, double x, double& basse, double& haute) noexcept
     {
-        double l, h;
-        groupe[0].traiter (x, l, h);
-        groupe[1].traiter (l, h, basse, haute);
+        groupe[0].traiterPuis (groupe[1], x, basse, haute);
     }
 
     double taux = 48000.0;

@@ -27,18 +27,53 @@ public:
     }
 
     // The same input through both lanes; writes each lane's output.
-    ONDARA_EN_LIGNE void traiter (double x, double& y0, double& y1) noexcept { traiter (x, x, y0, y1); }
-
-    // Lane 0 filters x0 and lane 1 filters x1.
-    ONDARA_EN_LIGNE void traiter (double x0, double x1, double& y0, double& y1) noexcept
+    ONDARA_EN_LIGNE void traiter (double x, double& y0, double& y1) noexcept
     {
 #if ONDARA_SSE2
-        const __m128d y = etape (_mm_set_pd (x1, x0));
-        y0 = _mm_cvtsd_f64 (y);
-        y1 = _mm_cvtsd_f64 (_mm_unpackhi_pd (y, y));
+        ecrire (etape (_mm_set1_pd (x)), y0, y1);
 #else
-        y0 = etape (0, x0);
-        y1 = etape (1, x1);
+        y0 = etape (0, x);
+        y1 = etape (1, x);
+#endif
+    }
+
+    // The same input through both lanes, then each lane's output through the same
+    // lane of `suivante`: two sections in a row on each lane.
+    ONDARA_EN_LIGNE void traiterPuis (PaireBiquad& suivante, double x, double& y0, double& y1) noexcept
+    {
+#if ONDARA_SSE2
+        ecrire (suivante.etape (etape (_mm_set1_pd (x))), y0, y1);
+#else
+        y0 = suivante.etape (0, etape (0, x));
+        y1 = suivante.etape (1, etape (1, x));
+#endif
+    }
+
+    // A run of samples through both lanes, the state held in registers meanwhile;
+    // `sortie (i, x, y0, y1)` receives each sample with the lanes' outputs.
+    template <typename Sortie>
+    ONDARA_EN_LIGNE void traiterSerie (const float* x, int n, Sortie&& sortie) noexcept
+    {
+#if ONDARA_SSE2
+        const Registres c = registres();
+        __m128d e1 = _mm_load_pd (s1.v);
+        __m128d e2 = _mm_load_pd (s2.v);
+
+        for (int i = 0; i < n; ++i)
+        {
+            double y0, y1;
+            ecrire (etape (c, _mm_set1_pd ((double) x[i]), e1, e2), y0, y1);
+            sortie (i, x[i], y0, y1);
+        }
+
+        _mm_store_pd (s1.v, e1);
+        _mm_store_pd (s2.v, e2);
+#else
+        for (int i = 0; i < n; ++i)
+        {
+            const double entree = (double) x[i];
+            sortie (i, x[i], etape (0, entree), etape (1, entree));
+        }
 #endif
     }
 
@@ -70,20 +105,44 @@ public:
 
 private:
 #if ONDARA_SSE2
-    // Biquad::traiter on both lanes at once.
+    struct Registres
+    {
+        __m128d b0, b1, b2, a1, a2;
+    };
+
+    Registres registres() const noexcept
+    {
+        return { _mm_load_pd (coefs[0].v),
+                 _mm_load_pd (coefs[1].v),
+                 _mm_load_pd (coefs[2].v),
+                 _mm_load_pd (coefs[3].v),
+                 _mm_load_pd (coefs[4].v) };
+    }
+
+    // Biquad::traiter on both lanes at once, the state in e1 and e2.
+    static ONDARA_EN_LIGNE __m128d etape (const Registres& c, __m128d x, __m128d& e1, __m128d& e2) noexcept
+    {
+        const __m128d y = _mm_add_pd (_mm_mul_pd (c.b0, x), e1);
+        e1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (c.b1, x), _mm_mul_pd (c.a1, y)), e2);
+        e2 = _mm_sub_pd (_mm_mul_pd (c.b2, x), _mm_mul_pd (c.a2, y));
+        return y;
+    }
+
+    // The same, with the state in memory.
     ONDARA_EN_LIGNE __m128d etape (__m128d x) noexcept
     {
-        const __m128d vs1 = _mm_load_pd (s1.v);
-        const __m128d vs2 = _mm_load_pd (s2.v);
-        const __m128d y = _mm_add_pd (_mm_mul_pd (_mm_load_pd (coefs[0].v), x), vs1);
-        _mm_store_pd (s1.v,
-                      _mm_add_pd (_mm_sub_pd (_mm_mul_pd (_mm_load_pd (coefs[1].v), x),
-                                              _mm_mul_pd (_mm_load_pd (coefs[3].v), y)),
-                                  vs2));
-        _mm_store_pd (
-            s2.v,
-            _mm_sub_pd (_mm_mul_pd (_mm_load_pd (coefs[2].v), x), _mm_mul_pd (_mm_load_pd (coefs[4].v), y)));
+        __m128d e1 = _mm_load_pd (s1.v);
+        __m128d e2 = _mm_load_pd (s2.v);
+        const __m128d y = etape (registres(), x, e1, e2);
+        _mm_store_pd (s1.v, e1);
+        _mm_store_pd (s2.v, e2);
         return y;
+    }
+
+    static ONDARA_EN_LIGNE void ecrire (__m128d y, double& y0, double& y1) noexcept
+    {
+        y0 = _mm_cvtsd_f64 (y);
+        y1 = _mm_cvtsd_f64 (_mm_unpackhi_pd (y, y));
     }
 #else
     // Biquad::traiter on lane k.
