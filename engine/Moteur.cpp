@@ -239,45 +239,44 @@ float Moteur::boucle (const Bloc& bloc) noexcept
     return gainMin;
 }
 
-// One main channel over a run: the look-ahead delay (taken in pieces that do not
-// wrap), then the gain on the whole sound or on the middle band.
+// One main channel over a run: through the look-ahead, then the gain on the whole
+// sound or on the middle band.
 template <bool EN_BANDE>
 void Moteur::appliquer (int canal, float* echantillons, const float* gains, int nombre) noexcept
 {
-    const int L = latence;
-    float* const retard = retards[canal].data();
-    int ecriture = indiceEcriture;
+    retarder (canal, echantillons, nombre);
 
-    for (int fait = 0; fait < nombre;)
+    if constexpr (EN_BANDE)
     {
-        const int morceau = L > 0 ? std::min (nombre - fait, L - ecriture) : nombre - fait;
-        float* const x = echantillons + fait;
-        const float* const g = gains + fait;
-        float* const cellules = retard + ecriture;
+        for (int i = 0; i < nombre; ++i)
+            echantillons[i] = bande.traiter (canal, echantillons[i], gains[i]);
+    }
+    else
+    {
+        // No multiplication at all without a dip: an idle effect is bit-transparent.
+        for (int i = 0; i < nombre; ++i)
+            echantillons[i] = gains[i] < 1.0f ? echantillons[i] * gains[i] : echantillons[i];
+    }
+}
 
-        for (int i = 0; i < morceau; ++i)
-        {
-            float entree = x[i];
+// Swaps a run of one channel with its delay line from the write index, in pieces that
+// do not wrap; the write index itself is advanced by the caller, once for all channels.
+void Moteur::retarder (int canal, float* echantillons, int nombre) noexcept
+{
+    if (latence <= 0)
+        return;
 
-            if (L > 0)
-            {
-                const float sortie = cellules[i];
-                cellules[i] = entree;
-                entree = sortie;
-            }
+    float* const ligne = retards[canal].data();
 
-            if constexpr (EN_BANDE)
-                x[i] = bande.traiter (canal, entree, g[i]);
-            else
-                // No multiplication at all without a dip: an idle effect is bit-transparent.
-                x[i] = g[i] < 1.0f ? entree * g[i] : entree;
-        }
-
+    for (int fait = 0, indice = indiceEcriture; fait < nombre;)
+    {
+        const int morceau = std::min (nombre - fait, latence - indice);
+        std::swap_ranges (echantillons + fait, echantillons + fait + morceau, ligne + indice);
         fait += morceau;
-        ecriture += morceau;
+        indice += morceau;
 
-        if (ecriture >= L)
-            ecriture = 0;
+        if (indice >= latence)
+            indice = 0;
     }
 }
 
@@ -296,27 +295,11 @@ void Moteur::retardSeul (const Bloc& bloc) noexcept
 
     derniereCible = 1.0f;
 
-    if (latence <= 0)
-        return;
+    for (int c = 0; c < bloc.nbPrincipal; ++c)
+        retarder (c, bloc.principal[c], bloc.nbEchantillons);
 
-    int indice = indiceEcriture;
-
-    for (int fait = 0; fait < bloc.nbEchantillons;)
-    {
-        const int morceau = std::min (bloc.nbEchantillons - fait, latence - indice);
-
-        for (int c = 0; c < bloc.nbPrincipal; ++c)
-            std::swap_ranges (
-                bloc.principal[c] + fait, bloc.principal[c] + fait + morceau, retards[c].data() + indice);
-
-        fait += morceau;
-        indice += morceau;
-
-        if (indice >= latence)
-            indice = 0;
-    }
-
-    indiceEcriture = indice;
+    if (latence > 0)
+        indiceEcriture = (indiceEcriture + bloc.nbEchantillons) % latence;
 }
 
 void Moteur::assainir() noexcept

@@ -110,6 +110,7 @@ private:
     template <bool EN_BANDE>
     void appliquer (int canal, float* echantillons, const float* gains, int nombre) noexcept;
     void retardSeul (const Bloc& bloc) noexcept;
+    void retarder (int canal, float* echantillons, int nombre) noexcept;
 
     void assainir() noexcept;
 
