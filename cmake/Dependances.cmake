@@ -4,7 +4,8 @@ find_package(JUCE 7.0.5 CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 
-pkg_check_modules(ONDARA_LIBS_SYSTEME REQUIRED IMPORTED_TARGET libjpeg libpng zlib freetype2 alsa)
+pkg_check_modules(ONDARA_LIBS_SYSTEME REQUIRED IMPORTED_TARGET libjpeg libpng zlib freetype2 alsa
+    flac vorbis vorbisenc vorbisfile ogg)
 
 add_library(ondara_systeme INTERFACE)
 target_link_libraries(ondara_systeme INTERFACE PkgConfig::ONDARA_LIBS_SYSTEME Threads::Threads ${CMAKE_DL_LIBS})

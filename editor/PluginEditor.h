@@ -3,7 +3,8 @@
 // The plug-in's editor window. Its members live in several sources, named for
 // what they do: construction, theme and mode (PluginEditor.cpp), layout
 // (Disposition.cpp), timer and status line (Rafraichissement.cpp), painting
-// (Peinture.cpp) and the plot's mapping (Trace.cpp).
+// (Peinture.cpp), the plot's mapping (Trace.cpp) and the mouse editing of the
+// user shape (EditionCourbe.cpp).
 
 #include "../shapes/FormePerso.h"
 #include "../velkora/theme/Suivi.h"
@@ -34,6 +35,14 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+
+    // Editing the user shape with the mouse on the curve display.
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
 
     // The window's controls and look-and-feels, defined in Controles.h.
     class Bouton;
@@ -93,6 +102,16 @@ public:
     // Whether the segment between two points is wide and steep enough to carry
     // a curvature handle.
     static bool porteUnePoignee (const ondara::FormePerso::Point& a, const ondara::FormePerso::Point& b);
+
+    // Snapping while editing: x to the nearest sixteenth, y to level 0 or 1,
+    // each only when it lies within 7 pixels of it on screen.
+    float aimanterX (float x) const;
+    float aimanterY (float y) const;
+
+    // The point (highest index first) and the curvature handle (segment index)
+    // of the user shape under a position in editor pixels, -1 for none.
+    int pointSous (juce::Point<float> p) const;
+    int poigneeSous (juce::Point<float> p) const;
 
     // A parameter's current value, as the host sees it (0 if unknown).
     float valeurParametre (const char* id) const;
@@ -169,6 +188,13 @@ private:
     juce::Rectangle<float> cadreTrace (bool sidechain) const;
 
     void peindreCourbe (juce::Graphics& g, const ondara::Palette& palette, bool sidechain, bool perso);
+
+    // Whether a press or a hover may edit the curve: Perso is selected and the
+    // mouse is over the curve display.
+    bool peutEditer (const juce::MouseEvent& e) const;
+
+    // Hands the working copy to the processor and shows it.
+    void validerForme (bool prevenirHote);
 
     // Sets `bande` on as one complete host gesture.
     void allumerBande();

@@ -109,9 +109,10 @@ void Moteur::traiter (float* const* principal,
 
     // Locked to the host while it plays; the offset makes each dip begin 3 ms ahead of the
     // host's cycle boundary once the look-ahead is compensated.
-    if (! sidechain && hote.presente && hote.enLecture)
+    if (! sidechain && hote.presente && hote.enLecture && hote.noireConnue)
     {
-        const double cycles = (hote.noire - tempo * ((double) latence / taux - 0.003) / 60.0) / noires;
+        const double avance = hote.positionEntendue ? 0.0 : (double) latence / taux;
+        const double cycles = (hote.noire - tempo * (avance - 0.003) / 60.0) / noires;
         const double phase = cycles - std::floor (cycles);
 
         if (std::isfinite (phase))

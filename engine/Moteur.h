@@ -25,8 +25,14 @@ struct InfosHote
 {
     bool presente = false; // a play head returned a position
     double tempo = 120.0;  // BPM (120 when the position carries none)
-    double noire = 0.0;    // position in quarter notes (0 when the position carries none)
+    double noire = 0.0;    // position in quarter notes, when `noireConnue`
     bool enLecture = false;
+    // The position gave a quarter-note position, or one could be derived from it.
+    // Without one the phase runs on instead of jumping to 0 at every block.
+    bool noireConnue = false;
+    // The position is that of the audio as it will be heard: the host has already
+    // compensated the reported latency, which the offset must then leave out.
+    bool positionEntendue = false;
 };
 
 // Raw parameter values, read once per block, in the host's parameter order.

@@ -5,6 +5,7 @@
 #include "Vitesses.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace ondara
 {
@@ -32,6 +33,12 @@ juce::ParameterID id (int indice)
     return { ID_PARAMETRES[indice], 1 };
 }
 
+// Unreadable text reads as 0, as the framework's own conversion does.
+float lireTexte (const juce::String& texte)
+{
+    return valeurDepuisTexte (texte).value_or (0.0f);
+}
+
 } // namespace
 
 juce::NormalisableRange<float> plageLog (float debut, float fin)
@@ -50,8 +57,35 @@ juce::NormalisableRange<float> plageLog (float debut, float fin)
 
 juce::AudioParameterFloatAttributes reglages()
 {
-    return juce::AudioParameterFloatAttributes().withStringFromValueFunction (
-        [] (float valeur, int) { return OndaraProcessor::texteHz (valeur); });
+    return juce::AudioParameterFloatAttributes()
+        .withStringFromValueFunction ([] (float valeur, int) { return OndaraProcessor::texteHz (valeur); })
+        .withValueFromStringFunction (lireTexte);
+}
+
+std::optional<float> valeurDepuisTexte (const juce::String& texte)
+{
+    // The typographic minus of printed tables counts as a minus sign.
+    auto t = texte.trim()
+                 .replaceCharacter (',', '.')
+                 .replaceCharacter ((juce::juce_wchar) 0x2212, '-')
+                 .toLowerCase();
+    float facteur = 1.0f;
+
+    // Without this, "1,5 kHz" typed back into a host would read as 1.5 Hz.
+    for (const auto* unite : { "khz", "hz", "k", "%", "db" })
+    {
+        if (t.endsWith (unite))
+        {
+            t = t.dropLastCharacters ((int) std::strlen (unite)).trimEnd();
+            facteur = (unite[0] == 'k') ? 1000.0f : 1.0f;
+            break;
+        }
+    }
+
+    if (t.isEmpty() || ! t.containsOnly ("0123456789.+-e") || ! t.containsAnyOf ("0123456789"))
+        return std::nullopt;
+
+    return t.getFloatValue() * facteur;
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout creerParametres()
@@ -65,20 +99,22 @@ juce::AudioProcessorValueTreeState::ParameterLayout creerParametres()
     const char* const ecoutes[] = { "Kick (le grave)", "Autre instrument (tout le son)" };
 
     juce::AudioProcessorValueTreeState::ParameterLayout couches;
-    couches.add (std::make_unique<Flottant> (id (0),
-                                             utf8 ("Quantité"),
-                                             juce::NormalisableRange<float> (0.0f, 100.0f, 1.0f),
-                                             100.0f,
-                                             Attributs().withLabel ("%")));
+    couches.add (
+        std::make_unique<Flottant> (id (0),
+                                    utf8 ("Quantité"),
+                                    juce::NormalisableRange<float> (0.0f, 100.0f, 1.0f),
+                                    100.0f,
+                                    Attributs().withLabel ("%").withValueFromStringFunction (lireTexte)));
     couches.add (std::make_unique<Choix> (id (1), "Forme", liste (NOMS_FORMES, 7), 0));
     couches.add (std::make_unique<Choix> (id (2), "Vitesse", liste (NOMS_VITESSES, 5), 2));
     couches.add (std::make_unique<Bascule> (id (3), "Ternaire", false));
     couches.add (std::make_unique<Choix> (id (4), utf8 ("Déclenchement"), liste (modes, 2), 0));
-    couches.add (std::make_unique<Flottant> (id (5),
-                                             utf8 ("Seuil du déclencheur"),
-                                             juce::NormalisableRange<float> (-60.0f, 0.0f, 1.0f),
-                                             -24.0f,
-                                             Attributs().withLabel ("dB")));
+    couches.add (
+        std::make_unique<Flottant> (id (5),
+                                    utf8 ("Seuil du déclencheur"),
+                                    juce::NormalisableRange<float> (-60.0f, 0.0f, 1.0f),
+                                    -24.0f,
+                                    Attributs().withLabel ("dB").withValueFromStringFunction (lireTexte)));
     couches.add (std::make_unique<Choix> (id (6), utf8 ("Déclenché par"), liste (ecoutes, 2), 0));
     couches.add (std::make_unique<Bascule> (id (7), "Une bande seulement", false));
     couches.add (std::make_unique<Flottant> (

@@ -4,6 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
+
 namespace ondara
 {
 
@@ -16,6 +18,12 @@ juce::NormalisableRange<float> plageLog (float debut, float fin);
 
 // Float attributes whose value text is written by OndaraProcessor::texteHz.
 juce::AudioParameterFloatAttributes reglages();
+
+// The number a value text stands for, as the float parameters read it back: what
+// a host shows ("1,5 kHz", "80", "-24") or a short form ("2k", "80 %", "-30 dB").
+// The decimal comma is read as a point; "k" and "kHz" multiply by 1000. Empty
+// when the text is no number. Not clamped: the parameter's range does that.
+std::optional<float> valeurDepuisTexte (const juce::String& texte);
 
 juce::AudioProcessorValueTreeState::ParameterLayout creerParametres();
 

@@ -74,21 +74,30 @@ juce::AudioProcessor::BusesProperties OndaraProcessor::proprietesBus()
         .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false);
 }
 
+thread_local OndaraProcessor* OndaraProcessor::dernierCree = nullptr;
+
 OndaraProcessor::OndaraProcessor()
     : juce::AudioProcessor (proprietesBus()), arbre (*this, nullptr, "ONDARA", ondara::creerParametres()),
       membre ("Ondara", "plugin", "1.0.0")
 {
+    dernierCree = this;
+
     for (size_t i = 0; i < brut.size(); ++i)
         brut[i] = arbre.getRawParameterValue (ondara::ID_PARAMETRES[i]);
 
     changerFormePerso (ondara::FORME_DEFAUT, false);
 
+    positionEntendue = hoteCompensePosition (juce::PluginHostType::getHostPath());
     membre.logiciel = juce::PluginHostType().getHostDescription();
     velkora::reseau::brancher (membre, arbre);
     membre.startThread (juce::Thread::Priority::low);
 }
 
-OndaraProcessor::~OndaraProcessor() = default;
+OndaraProcessor::~OndaraProcessor()
+{
+    if (dernierCree == this)
+        dernierCree = nullptr;
+}
 
 const juce::String OndaraProcessor::getName() const
 {
@@ -101,6 +110,7 @@ void OndaraProcessor::prepareToPlay (double sampleRate, int)
     const double taux = sampleRate > 1000.0 ? sampleRate : 48000.0;
     moteur.preparer (taux);
     setLatencySamples ((int) std::lround (0.006 * taux));
+    annoncerParametresLv2();
 }
 
 void OndaraProcessor::releaseResources() {}
@@ -113,10 +123,30 @@ void OndaraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     {
         if (const auto position = tete->getPosition())
         {
+            const auto bpm = position->getBpm();
             hote.presente = true;
-            hote.tempo = position->getBpm().orFallback (120.0);
-            hote.noire = position->getPpqPosition().orFallback (0.0);
+            hote.tempo = bpm.orFallback (120.0);
             hote.enLecture = position->getIsPlaying();
+            hote.positionEntendue = positionEntendue;
+
+            // Some hosts give no quarter-note position (Ardour's LV2 position has none):
+            // under a constant tempo, time and tempo give it exactly.
+            if (const auto ppq = position->getPpqPosition())
+            {
+                hote.noire = *ppq;
+                hote.noireConnue = true;
+            }
+            else if (std::isfinite (noireLv2))
+            {
+                hote.noire = noireLv2;
+                hote.noireConnue = true;
+            }
+            else if (const auto echantillons = position->getTimeInSamples();
+                     echantillons && bpm && *bpm > 0.0)
+            {
+                hote.noire = (double) *echantillons / moteur.tauxTravail() * *bpm / 60.0;
+                hote.noireConnue = true;
+            }
         }
     }
 
@@ -246,6 +276,24 @@ void OndaraProcessor::setStateInformation (const void* data, int sizeInBytes)
         forme = ondara::FORME_DEFAUT;
 
     changerFormePerso (forme, false);
+    annoncerParametresLv2();
+}
+
+void OndaraProcessor::annoncerParametresLv2()
+{
+    // Only there: a VST3 host would take the same announcement for an edit by the user.
+    if (wrapperType != wrapperType_LV2)
+        return;
+
+    for (auto* parametre : getParameters())
+        parametre->sendValueChangedMessageToListeners (parametre->getValue());
+}
+
+bool OndaraProcessor::hoteCompensePosition (const juce::String& chemin)
+{
+    const auto nom = chemin.replaceCharacter ('\\', '/').fromLastOccurrenceOf ("/", false, false);
+    return nom.containsIgnoreCase ("ardour") || nom.startsWithIgnoreCase ("luasession") ||
+           nom.containsIgnoreCase ("mixbus");
 }
 
 void OndaraProcessor::updateTrackProperties (const TrackProperties& properties)

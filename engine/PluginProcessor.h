@@ -10,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 #include <mutex>
 
 class OndaraProcessor : public juce::AudioProcessor
@@ -42,6 +43,11 @@ public:
     // Frequency text of the band edges: "150 Hz", "1,5 kHz", "12 kHz".
     static juce::String texteHz (float hz);
 
+    // Whether the host program at `chemin` hands a plug-in that reports latency the
+    // position of the audio as it will be heard (Ardour since 6, its Lua tool and the
+    // programs built on it) rather than the position of the input block.
+    static bool hoteCompensePosition (const juce::String& chemin);
+
     // Normalises and installs the user shape; tells the host only when asked.
     void changerFormePerso (const ondara::FormePerso& forme, bool prevenirHote);
     ondara::FormePerso lireFormePerso() const;
@@ -56,11 +62,28 @@ public:
     std::atomic<double> tempoAffiche{ 120.0 };
     std::atomic<bool> lectureEnCours{ false };
 
+    // LV2 hosts that keep their own copy of the parameter values only learn them from
+    // the plug-in's messages, which JUCE's wrapper sends for changed parameters only:
+    // every value is marked changed so that the next block sends them all.
+    void annoncerParametresLv2();
+
+    // Quarter-note position of the coming block, which the LV2 entry point reads from
+    // the host's bar and beat when the position has no time:beat (the only one JUCE's
+    // wrapper reads); NaN otherwise. Written and read on the audio thread.
+    double noireLv2 = std::numeric_limits<double>::quiet_NaN();
+
+    // The processor most recently constructed on this thread: the LV2 entry point
+    // finds there the one JUCE's wrapper has just created.
+    static thread_local OndaraProcessor* dernierCree;
+
 private:
     static BusesProperties proprietesBus();
 
     // Raw values of the ten parameters, in the host's order, for the audio thread.
     std::array<std::atomic<float>*, 10> brut{};
+
+    // Fixed at construction from the host program (hoteCompensePosition).
+    bool positionEntendue = false;
 
     ondara::FormePerso formeCourante;
     mutable std::mutex verrouForme;

@@ -8,12 +8,17 @@ PAQUETS=(
     cmake ninja-build g++ pkg-config clang-format
     # JUCE 7.0.5 from Debian, with the LV2 headers it recommends
     juce-modules-source lv2-dev
+    # FLAC and Ogg Vorbis files (ondara-rendu)
+    libflac-dev libvorbis-dev libogg-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev valgrind
     # libFuzzer and the sanitizer runtimes of clang
     clang-14 libclang-rt-14-dev
-    # LV2 host tools (lv2info)
-    lilv-utils
+    # LV2 host tools (lv2info) and lilv itself, for reading the bundle's metadata
+    lilv-utils liblilv-dev
+    # a real DAW for the tests (about 60 MB): Ardour 7, its Lua session tool,
+    # its export tool and its VST3 scanner
+    ardour
     # fonts: JUCE finds them through fontconfig's configuration file
     fontconfig-config fonts-dejavu-core
     # the font the logo's wordmark outlines are made from (tools/generer_logo)

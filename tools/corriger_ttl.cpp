@@ -5,9 +5,14 @@
 // values in the parameter's real range. Each scale point i of n is rewritten as
 // minimum + i * (maximum - minimum) / (n - 1). Running it twice changes nothing.
 //
+// It also completes what the wrapper leaves out for hosts' own controls and
+// routing: the side-chain ports declared as such and named for the user, the
+// port groups labelled, choices flagged as whole numbers, units on the knobs.
+//
 // Usage: ondara_corriger_ttl <bundle folder>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -83,6 +88,137 @@ std::string corrigerBloc (std::string bloc)
     return bloc;
 }
 
+// Inserts `ligne` (one "\tpredicate object ;" line) after the first line of `bloc`
+// that starts with `apres`, unless the block already has it.
+std::string insererApres (std::string bloc, const std::string& apres, const std::string& ligne)
+{
+    if (bloc.find (ligne) != std::string::npos)
+        return bloc;
+
+    const auto p = bloc.find (apres);
+
+    if (p == std::string::npos)
+        return bloc;
+
+    const auto fin = bloc.find ('\n', p);
+
+    if (fin == std::string::npos)
+        return bloc;
+
+    bloc.insert (fin + 1, ligne);
+    return bloc;
+}
+
+std::string remplacer (std::string texte, const std::string& ancien, const std::string& nouveau)
+{
+    if (const auto p = texte.find (ancien); p != std::string::npos)
+        texte.replace (p, ancien.size(), nouveau);
+
+    return texte;
+}
+
+// A parameter: choices as whole numbers (hosts otherwise show a bare slider), the
+// unit of each knob. Switches already carry lv2:toggled.
+std::string decrireParametre (std::string bloc)
+{
+    struct Unite
+    {
+        const char* sujet;
+        const char* unite;
+    };
+
+    static const Unite unites[] = {
+        { "plug:quantite\n", "units:pc" },
+        { "plug:seuil\n", "units:db" },
+        { "plug:bas\n", "units:hz" },
+        { "plug:haut\n", "units:hz" },
+    };
+
+    if (bloc.find ("a lv2:Parameter ;") == std::string::npos)
+        return bloc;
+
+    bloc = remplacer (
+        bloc, "lv2:portProperty lv2:enumeration ;", "lv2:portProperty lv2:integer , lv2:enumeration ;");
+
+    for (const auto& u : unites)
+        if (bloc.compare (0, std::strlen (u.sujet), u.sujet) == 0)
+            bloc = insererApres (bloc, "\trdfs:range ", std::string ("\tunits:unit ") + u.unite + " ;\n");
+
+    return bloc;
+}
+
+// A port group, labelled as the user reads it.
+std::string nommerGroupe (std::string bloc)
+{
+    struct Nom
+    {
+        const char* nom;
+        const char* etiquette;
+    };
+
+    static const Nom noms[] = {
+        { "\tlv2:name \"Entree\" ;", "Entrée" },
+        { "\tlv2:name \"Sidechain\" ;", "Entrée latérale" },
+        { "\tlv2:name \"Sortie\" ;", "Sortie" },
+    };
+
+    if (bloc.find ("a pg:InputGroup ;") == std::string::npos &&
+        bloc.find ("a pg:OutputGroup ;") == std::string::npos)
+        return bloc;
+
+    for (const auto& n : noms)
+        if (bloc.find (n.nom) != std::string::npos)
+            return insererApres (bloc, n.nom, std::string ("\trdfs:label \"") + n.etiquette + "\" ;\n");
+
+    return bloc;
+}
+
+// The optional audio inputs are the side-chain: without lv2:isSideChain a host
+// takes them for main inputs and feeds them nothing.
+std::string declarerEntreeLaterale (std::string bloc)
+{
+    const std::string symbole = "lv2:symbol \"audio_in_";
+
+    for (auto p = bloc.find (symbole); p != std::string::npos; p = bloc.find (symbole, p + symbole.size()))
+    {
+        const auto debut = bloc.rfind ('[', p);
+        const auto fin = bloc.find (']', p);
+
+        if (debut == std::string::npos || fin == std::string::npos)
+            break;
+
+        auto port = bloc.substr (debut, fin - debut);
+
+        if (port.find ("lv2:connectionOptional") == std::string::npos)
+            continue;
+
+        port = remplacer (port,
+                          "lv2:portProperty lv2:connectionOptional ;",
+                          "lv2:portProperty lv2:connectionOptional , lv2:isSideChain ;");
+
+        const bool droite = port.find ("port-groups#right") != std::string::npos;
+        const auto nom = port.find ("lv2:name \"");
+
+        if (nom != std::string::npos)
+        {
+            const auto debutNom = nom + std::strlen ("lv2:name \"");
+            port.replace (debutNom,
+                          port.find ('"', debutNom) - debutNom,
+                          droite ? "Entrée latérale D" : "Entrée latérale G");
+        }
+
+        bloc.replace (debut, fin - debut, port);
+        p = debut + port.size();
+    }
+
+    return bloc;
+}
+
+std::string completerDescription (const std::string& bloc)
+{
+    return declarerEntreeLaterale (nommerGroupe (decrireParametre (bloc)));
+}
+
 bool corrigerFichier (const fs::path& chemin)
 {
     std::ifstream entree (chemin, std::ios::binary);
@@ -101,7 +237,7 @@ bool corrigerFichier (const fs::path& chemin)
     {
         auto fin = texte.find ("\n\n", debut);
         fin = fin == std::string::npos ? texte.size() : fin + 2;
-        sortie += corrigerBloc (texte.substr (debut, fin - debut));
+        sortie += completerDescription (corrigerBloc (texte.substr (debut, fin - debut)));
         debut = fin;
     }
 

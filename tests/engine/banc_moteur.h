@@ -34,14 +34,18 @@ struct Transport
     double tempo = 120.0;
     double noire = 0.0;
     bool enLecture = false;
+    bool noireConnue = true;
+    bool positionEntendue = false;
 
     ondara::InfosHote lire() const
     {
         ondara::InfosHote h;
         h.presente = presente;
         h.tempo = tempo;
-        h.noire = noire;
+        h.noire = noireConnue ? noire : 0.0;
         h.enLecture = enLecture;
+        h.noireConnue = noireConnue;
+        h.positionEntendue = positionEntendue;
         return h;
     }
 

@@ -56,9 +56,10 @@ INSTANTIATE_TEST_SUITE_P (Vitesses,
 
 // Expected onset for each host cycle boundary in the input timeline: the output carries the
 // input `latence` samples late, and each dip begins 3 ms ahead of the boundary once the host
-// has compensated that latency.
-std::vector<double>
-debutsAttendus (const Banc& b, std::size_t debut, std::size_t fin, double noireDebut, double n)
+// has compensated that latency. A host that gives the position of the audio as heard has
+// already moved its position by that latency.
+std::vector<double> debutsAttendus (
+    const Banc& b, std::size_t debut, std::size_t fin, double noireDebut, double n, bool entendue = false)
 {
     std::vector<double> attendus;
     const double echantillonsParNoire = 60.0 * b.taux / b.hote.tempo;
@@ -66,7 +67,7 @@ debutsAttendus (const Banc& b, std::size_t debut, std::size_t fin, double noireD
     for (double k = std::ceil (noireDebut / n) - 1.0;; k += 1.0)
     {
         const double limite = (double) debut + (k * n - noireDebut) * echantillonsParNoire;
-        const double t = limite + (double) b.moteur.latence - 0.003 * b.taux;
+        const double t = limite + (entendue ? 0.0 : (double) b.moteur.latence) - 0.003 * b.taux;
 
         if (t >= (double) fin)
             break;
@@ -89,7 +90,9 @@ void comparerDebuts (const Canal& g, std::size_t debut, std::size_t fin, const s
     ASSERT_EQ (vus.size(), attendus.size());
 
     for (std::size_t k = 0; k < vus.size(); ++k)
-        EXPECT_NEAR ((double) vus[k], attendus[k], 1.0) << "creux " << k;
+        // The first sample under the threshold: up to one sample after the exact instant,
+        // which a position summed block by block may place a hair earlier.
+        EXPECT_NEAR ((double) vus[k], attendus[k], 1.5) << "creux " << k;
 }
 
 TEST (Tempo, SeCaleSurLaPositionDeLHoteEnLecture)
@@ -115,6 +118,65 @@ TEST (Tempo, SeCaleSurLaPositionDeLHoteEnLecture)
     b.jouer (un, {}, boucle);
     comparerDebuts (un[0], boucle, un[0].size(), debutsAttendus (b, boucle, un[0].size(), 1.85, 1.0));
 }
+
+// What a playing host's position gives, for blocks of every size a host uses.
+struct CasPosition
+{
+    const char* nom;
+    bool noireConnue;
+    bool entendue;
+    int bloc;
+};
+
+class PositionHote : public ::testing::TestWithParam<CasPosition>
+{
+};
+
+TEST_P (PositionHote, PhaseSelonLaPosition)
+{
+    const auto cas = GetParam();
+    Banc b (48000.0);
+    b.tailles = { cas.bloc };
+    b.hote.presente = true;
+    b.hote.noireConnue = cas.noireConnue;
+    b.hote.positionEntendue = cas.entendue;
+    Canaux un{ Canal (48000 * 10, 1.0f) };
+
+    // Stopped first, so that a position without quarter notes has a phase to keep.
+    const std::size_t lecture = (std::size_t) (3 * cas.bloc + 8192);
+    b.jouer (un, {}, 0, lecture);
+    b.hote.enLecture = true;
+    b.hote.noire = 5.3;
+    b.jouer (un, {}, lecture);
+
+    if (cas.noireConnue)
+    {
+        comparerDebuts (
+            un[0], lecture, un[0].size(), debutsAttendus (b, lecture, un[0].size(), 5.3, 1.0, cas.entendue));
+        return;
+    }
+
+    // No quarter-note position: the phase runs on from the preparation, one dip per beat,
+    // never pulled back to 0 at a block.
+    const auto debuts = debutsCreux (un[0], (std::size_t) b.moteur.latence + 1);
+    ASSERT_EQ (debuts.size(), 19u);
+
+    for (std::size_t k = 0; k < debuts.size(); ++k)
+        EXPECT_NEAR ((double) debuts[k], (double) (k + 1) * 24000.0, 1.0) << "creux " << k;
+}
+
+INSTANTIATE_TEST_SUITE_P (Blocs,
+                          PositionHote,
+                          ::testing::Values (CasPosition{ "noire_64", true, false, 64 },
+                                             CasPosition{ "noire_1024", true, false, 1024 },
+                                             CasPosition{ "noire_8192", true, false, 8192 },
+                                             CasPosition{ "entendue_64", true, true, 64 },
+                                             CasPosition{ "entendue_1024", true, true, 1024 },
+                                             CasPosition{ "entendue_8192", true, true, 8192 },
+                                             CasPosition{ "sans_noire_64", false, false, 64 },
+                                             CasPosition{ "sans_noire_1024", false, false, 1024 },
+                                             CasPosition{ "sans_noire_8192", false, false, 8192 }),
+                          NomDuCas{});
 
 TEST (Tempo, ContinueAuDernierTempoQuandLHoteSArrete)
 {

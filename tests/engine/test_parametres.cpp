@@ -163,6 +163,27 @@ TEST (TexteHz, UniteChoisieAvantLArrondi)
     }
 }
 
+// A host that lets the user type a value reads back the text it shows: "1,5 kHz"
+// is 1500 Hz, not 1.5 Hz.
+TEST (TexteHz, LeTexteAfficheSeRelit)
+{
+    OndaraProcessor p;
+
+    for (const char* id : { "bas", "haut" })
+    {
+        auto* param = p.arbre.getParameter (id);
+
+        for (const float hz : { 40.0f, 150.0f, 999.0f, 1000.0f, 1500.0f, 2300.0f, 10000.0f })
+        {
+            const auto v = param->convertTo0to1 (hz);
+            SCOPED_TRACE (param->getText (v, 0));
+            EXPECT_FLOAT_EQ (param->convertFrom0to1 (param->getValueForText (param->getText (v, 0))), hz);
+        }
+
+        EXPECT_FLOAT_EQ (param->convertFrom0to1 (param->getValueForText ("2k")), 2000.0f);
+    }
+}
+
 // Choices set from outside with a fractional 0..1 value read by rounding.
 TEST (LecturesBrutes, ChoixArrondisJamaisTronques)
 {

@@ -3,10 +3,12 @@
 
 #include "engine/PluginProcessor.h"
 #include "tests/commun/CompteurAllocations.h"
+#include "tests/engine/banc_moteur.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 namespace
 {
@@ -244,6 +246,169 @@ TEST (Processeur, TempoEtLectureDeLHote)
     p.processBlock (bloc, midi);
     EXPECT_EQ (p.tempoAffiche.load(), 120.0);
     EXPECT_FALSE (p.lectureEnCours.load());
+}
+
+// What a playing host's play head carries, block after block, at 120 BPM and 48 kHz.
+struct CasTete
+{
+    const char* nom;
+    bool ppq;
+    bool echantillons;
+    int bloc;
+};
+
+class TeteHote : public ::testing::TestWithParam<CasTete>
+{
+};
+
+TEST_P (TeteHote, PhaseSelonCeQueDonneLaTete)
+{
+    const auto cas = GetParam();
+    OndaraProcessor p;
+    p.prepareToPlay (48000.0, cas.bloc);
+    TeteDeLecture tete;
+    p.setPlayHead (&tete);
+
+    const int total = 48000 * 10;
+    const int64_t depart = 158411; // the transport's sample at the first block
+    std::vector<float> sortie ((size_t) total);
+    juce::AudioBuffer<float> bloc (2, cas.bloc);
+    juce::MidiBuffer midi;
+
+    for (int debut = 0; debut < total; debut += cas.bloc)
+    {
+        juce::AudioPlayHead::PositionInfo info;
+        info.setBpm (120.0);
+        info.setIsPlaying (true);
+
+        if (cas.ppq)
+            info.setPpqPosition ((double) (depart + debut) / 24000.0);
+
+        if (cas.echantillons)
+            info.setTimeInSamples (depart + debut);
+
+        tete.position = info;
+        const int n = juce::jmin (cas.bloc, total - debut);
+        bloc.setSize (2, n, false, false, true);
+
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (bloc.getWritePointer (c), 1.0f, n);
+
+        p.processBlock (bloc, midi);
+        std::copy (bloc.getReadPointer (0), bloc.getReadPointer (0) + n, sortie.begin() + debut);
+    }
+
+    const auto debuts = banc::debutsCreux (sortie, 300);
+    ASSERT_FALSE (debuts.empty());
+    std::vector<double> attendus;
+
+    if (cas.ppq || cas.echantillons)
+    {
+        // Each beat of the transport, heard 6 ms late, with its dip 3 ms ahead of it.
+        for (int64_t k = depart / 24000 + 1; k * 24000 - depart + 144 < total; ++k)
+            attendus.push_back ((double) (k * 24000 - depart + 144));
+    }
+    else
+    {
+        // Nothing to lock to: the phase runs on from the preparation, never pulled back.
+        for (int k = 1; k * 24000 < total; ++k)
+            attendus.push_back (k * 24000.0);
+    }
+
+    ASSERT_EQ (debuts.size(), attendus.size());
+
+    for (size_t k = 0; k < debuts.size(); ++k)
+        EXPECT_NEAR ((double) debuts[k], attendus[k], 1.5) << "creux " << k;
+}
+
+INSTANTIATE_TEST_SUITE_P (Positions,
+                          TeteHote,
+                          ::testing::Values (CasTete{ "ppq_64", true, true, 64 },
+                                             CasTete{ "ppq_1024", true, true, 1024 },
+                                             CasTete{ "ppq_8192", true, true, 8192 },
+                                             CasTete{ "echantillons_64", false, true, 64 },
+                                             CasTete{ "echantillons_1024", false, true, 1024 },
+                                             CasTete{ "echantillons_8192", false, true, 8192 },
+                                             CasTete{ "tempo_seul_64", false, false, 64 },
+                                             CasTete{ "tempo_seul_1024", false, false, 1024 },
+                                             CasTete{ "tempo_seul_8192", false, false, 8192 }),
+                          banc::NomDuCas{});
+
+// An LV2 host learns every value after the preparation and after a state restore;
+// a VST3 host, which would take it for an edit, hears nothing.
+TEST (Processeur, AnnonceLesValeursAuxHotesLv2)
+{
+    struct Ecoute : juce::AudioProcessorListener
+    {
+        std::map<int, float> vues;
+        int nombre = 0;
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int i, float v) override
+        {
+            vues[i] = v;
+            ++nombre;
+        }
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    };
+
+    juce::MemoryBlock etat;
+    {
+        OndaraProcessor autre;
+        autre.arbre.getParameter ("quantite")->setValueNotifyingHost (0.4f);
+        autre.getStateInformation (etat);
+    }
+
+    for (const auto type : { juce::AudioProcessor::wrapperType_LV2, juce::AudioProcessor::wrapperType_VST3 })
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+        OndaraProcessor p;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        const int attendu = type == juce::AudioProcessor::wrapperType_LV2 ? 10 : 0;
+
+        Ecoute e;
+        p.addListener (&e);
+        p.prepareToPlay (48000.0, 512);
+        EXPECT_EQ (e.nombre, attendu);
+
+        e.nombre = 0;
+        p.setStateInformation (etat.getData(), (int) etat.getSize());
+        // Every format hears the one value that changed; LV2 hosts hear all ten besides.
+        EXPECT_EQ (e.nombre, attendu + 1);
+        p.removeListener (&e);
+
+        for (const auto& [i, v] : e.vues)
+            EXPECT_EQ (v, p.getParameters()[i]->getValue()) << i;
+
+        if (attendu > 0)
+        {
+            EXPECT_FLOAT_EQ (e.vues[0], 0.4f);
+        }
+    }
+}
+
+// Ardour, its Lua tool and the programs built on it give the position already compensated.
+TEST (Processeur, HotesQuiCompensentLaPosition)
+{
+    const struct
+    {
+        const char* chemin;
+        bool compense;
+    } cas[] = {
+        { "/usr/lib/ardour7/ardour-7.3.0~ds0", true },
+        { "/usr/lib/ardour7/hardour-7.3.0~ds0", true },
+        { "/usr/lib/ardour7/luasession", true },
+        { "/usr/lib/ardour7/utils/ardour7-export", true },
+        { "/opt/Mixbus32C-9/bin/mixbus32c", true },
+        { "C:\\Program Files\\Ardour8\\bin\\Ardour.exe", true },
+        { "/usr/bin/reaper", false },
+        { "/opt/bitwig-studio/bitwig-studio", false },
+        { "/usr/bin/carla", false },
+        { "", false },
+    };
+
+    for (const auto& c : cas)
+        EXPECT_EQ (OndaraProcessor::hoteCompensePosition (c.chemin), c.compense) << c.chemin;
 }
 
 // Hosts that prepare at 0 Hz, send empty blocks, blocks larger than announced,
