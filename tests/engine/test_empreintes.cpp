@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,12 @@ struct Cas
     double tempoHote = 0.0; // 0: no play head; otherwise a stopped transport at this tempo
     Jeu jeu = Jeu::fixe;
 };
+
+// A failing case is named, not dumped byte by byte.
+void PrintTo (const Cas& c, std::ostream* os)
+{
+    *os << c.nom;
+}
 
 void reglerBandes (ondara::Reglages& r, Bandes b)
 {
