@@ -77,6 +77,59 @@ bool BandeTrois::preparerBloc (float bande, float basBrut, float hautBrut) noexc
     return basActif || hautActif;
 }
 
+void BandeTrois::traiter (int canal, float* x, const float* gains, int nombre) noexcept
+{
+    // The engaged edges are fixed for the block: one loop for each combination.
+    if (basActif && hautActif)
+        traiterSerie<true, true> (canal, x, gains, nombre);
+    else if (basActif)
+        traiterSerie<true, false> (canal, x, gains, nombre);
+    else if (hautActif)
+        traiterSerie<false, true> (canal, x, gains, nombre);
+    else
+        traiterSerie<false, false> (canal, x, gains, nombre);
+}
+
+template <bool BAS, bool HAUT>
+void BandeTrois::traiterSerie (int canal, float* x, const float* gains, int nombre) noexcept
+{
+    // Each crossover stage runs its two low-pass sections in one lane and its two
+    // high-pass sections in the other, the state held in registers over the run.
+    PaireBiquad* p = paires[canal];
+    PaireBiquad::Locale basA (p[0]), basB (p[1]), hautA (p[2]), hautB (p[3]), tourA (p[4]), tourB (p[5]);
+
+    for (int i = 0; i < nombre; ++i)
+    {
+        const double entree = (double) x[i];
+        double grave = 0.0;
+        double reste = entree;
+
+        if constexpr (BAS)
+            basA.traiterPuis (basB, entree, grave, reste);
+
+        double milieu = reste;
+        double aigu = 0.0;
+
+        if constexpr (HAUT)
+        {
+            hautA.traiterPuis (hautB, reste, milieu, aigu);
+
+            // The low band takes the same all-pass turn as the upper split gives the rest.
+            if constexpr (BAS)
+            {
+                double tourBas, tourHaut;
+                tourA.traiterPuis (tourB, grave, tourBas, tourHaut);
+                grave = tourBas + tourHaut;
+            }
+        }
+
+        x[i] = (float) (grave + (double) gains[i] * milieu + aigu);
+    }
+
+    for (auto* locale : { &basA, &basB, &hautA, &hautB, &tourA, &tourB })
+        locale->rendre();
+}
+
 void BandeTrois::assainir() noexcept
 {
     for (auto& canal : paires)

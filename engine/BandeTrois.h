@@ -23,8 +23,9 @@ public:
     // Reads the raw `bande`, `bas` and `haut` values for one block; true when band mode is on.
     bool preparerBloc (float bande, float bas, float haut) noexcept;
 
-    // One delayed sample of channel `canal` (0 or 1), with the smoothed gain on the middle band.
-    ONDARA_EN_LIGNE float traiter (int canal, float x, float gain) noexcept;
+    // A run of delayed samples of channel `canal` (0 or 1), in place, with the smoothed
+    // gain of each sample on the middle band.
+    void traiter (int canal, float* x, const float* gains, int nombre) noexcept;
 
     // Clears the sections of a channel whose state is no longer finite.
     void assainir() noexcept;
@@ -50,12 +51,8 @@ private:
 
     void effacerGroupe (int groupe) noexcept;
 
-    // One crossover stage: x through two low-pass sections and, alongside, through two
-    // high-pass sections.
-    static ONDARA_EN_LIGNE void separer (PaireBiquad* groupe, double x, double& basse, double& haute) noexcept
-    {
-        groupe[0].traiterPuis (groupe[1], x, basse, haute);
-    }
+    template <bool BAS, bool HAUT>
+    void traiterSerie (int canal, float* x, const float* gains, int nombre) noexcept;
 
     double taux = 48000.0;
     PaireBiquad paires[2][2 * NB_GROUPES];
@@ -64,35 +61,5 @@ private:
     bool basActif = false;
     bool hautActif = false;
 };
-
-// Inline: the engine runs it per sample and channel.
-ONDARA_EN_LIGNE float BandeTrois::traiter (int canal, float x, float gain) noexcept
-{
-    PaireBiquad* p = paires[canal];
-    const double entree = (double) x;
-    double grave = 0.0;
-    double reste = entree;
-
-    if (basActif)
-        separer (p, entree, grave, reste);
-
-    double milieu = reste;
-    double aigu = 0.0;
-
-    if (hautActif)
-    {
-        separer (p + 2, reste, milieu, aigu);
-
-        // The low band takes the same all-pass turn as the upper split gives the rest.
-        if (basActif)
-        {
-            double tourBas, tourHaut;
-            separer (p + 4, grave, tourBas, tourHaut);
-            grave = tourBas + tourHaut;
-        }
-    }
-
-    return (float) (grave + (double) gain * milieu + aigu);
-}
 
 } // namespace ondara

@@ -249,8 +249,7 @@ void Moteur::appliquer (int canal, float* echantillons, const float* gains, int 
 
     if constexpr (EN_BANDE)
     {
-        for (int i = 0; i < nombre; ++i)
-            echantillons[i] = bande.traiter (canal, echantillons[i], gains[i]);
+        bande.traiter (canal, echantillons, gains, nombre);
     }
     else
     {

@@ -26,28 +26,70 @@ public:
         coefs[4] = { voie0.a2, voie1.a2 };
     }
 
-    // The same input through both lanes; writes each lane's output.
-    ONDARA_EN_LIGNE void traiter (double x, double& y0, double& y1) noexcept
+    // The pair's state held in locals (registers, where the compiler can) over a run of
+    // samples, written back by `rendre`.
+    class Locale
     {
+    public:
+        explicit Locale (PaireBiquad& p) noexcept : paire (p)
+        {
 #if ONDARA_SSE2
-        ecrire (etape (_mm_set1_pd (x)), y0, y1);
+            e1 = _mm_load_pd (p.s1.v);
+            e2 = _mm_load_pd (p.s2.v);
 #else
-        y0 = etape (0, x);
-        y1 = etape (1, x);
+            for (int k = 0; k < 2; ++k)
+            {
+                e1[k] = p.s1.v[k];
+                e2[k] = p.s2.v[k];
+            }
 #endif
-    }
+        }
 
-    // The same input through both lanes, then each lane's output through the same
-    // lane of `suivante`: two sections in a row on each lane.
-    ONDARA_EN_LIGNE void traiterPuis (PaireBiquad& suivante, double x, double& y0, double& y1) noexcept
-    {
+        void rendre() noexcept
+        {
 #if ONDARA_SSE2
-        ecrire (suivante.etape (etape (_mm_set1_pd (x))), y0, y1);
+            _mm_store_pd (paire.s1.v, e1);
+            _mm_store_pd (paire.s2.v, e2);
 #else
-        y0 = suivante.etape (0, etape (0, x));
-        y1 = suivante.etape (1, etape (1, x));
+            for (int k = 0; k < 2; ++k)
+            {
+                paire.s1.v[k] = e1[k];
+                paire.s2.v[k] = e2[k];
+            }
 #endif
-    }
+        }
+
+        // The same input through both lanes, then each lane's output through the same
+        // lane of `suivante`: two sections in a row on each lane.
+        ONDARA_EN_LIGNE void traiterPuis (Locale& suivante, double x, double& y0, double& y1) noexcept
+        {
+#if ONDARA_SSE2
+            ecrire (suivante.etape (etape (_mm_set1_pd (x))), y0, y1);
+#else
+            y0 = suivante.etape (0, etape (0, x));
+            y1 = suivante.etape (1, etape (1, x));
+#endif
+        }
+
+    private:
+        PaireBiquad& paire;
+
+#if ONDARA_SSE2
+        __m128d e1, e2;
+
+        ONDARA_EN_LIGNE __m128d etape (__m128d x) noexcept
+        {
+            return PaireBiquad::etape (paire.registres(), x, e1, e2);
+        }
+#else
+        double e1[2], e2[2];
+
+        ONDARA_EN_LIGNE double etape (int k, double x) noexcept
+        {
+            return PaireBiquad::etape (paire.coefs, k, x, e1[k], e2[k]);
+        }
+#endif
+    };
 
     // A run of samples through both lanes, the state held in registers meanwhile;
     // `sortie (i, x, y0, y1)` receives each sample with the lanes' outputs.
@@ -104,6 +146,11 @@ public:
     }
 
 private:
+    struct alignas (16) Deux
+    {
+        double v[2] = { 0.0, 0.0 };
+    };
+
 #if ONDARA_SSE2
     struct Registres
     {
@@ -145,20 +192,21 @@ private:
         y1 = _mm_cvtsd_f64 (_mm_unpackhi_pd (y, y));
     }
 #else
-    // Biquad::traiter on lane k.
-    ONDARA_EN_LIGNE double etape (int k, double x) noexcept
+    // Biquad::traiter on lane k, the state in e1 and e2.
+    static ONDARA_EN_LIGNE double etape (const Deux* c, int k, double x, double& e1, double& e2) noexcept
     {
-        const double y = coefs[0].v[k] * x + s1.v[k];
-        s1.v[k] = coefs[1].v[k] * x - coefs[3].v[k] * y + s2.v[k];
-        s2.v[k] = coefs[2].v[k] * x - coefs[4].v[k] * y;
+        const double y = c[0].v[k] * x + e1;
+        e1 = c[1].v[k] * x - c[3].v[k] * y + e2;
+        e2 = c[2].v[k] * x - c[4].v[k] * y;
         return y;
     }
-#endif
 
-    struct alignas (16) Deux
+    // The same, with the state in memory.
+    ONDARA_EN_LIGNE double etape (int k, double x) noexcept
     {
-        double v[2] = { 0.0, 0.0 };
-    };
+        return etape (coefs, k, x, s1.v[k], s2.v[k]);
+    }
+#endif
 
     Deux coefs[5];
     Deux s1, s2;
