@@ -10,9 +10,9 @@ void BandeTrois::preparer (double tauxDonne) noexcept
 {
     taux = tauxDonne;
 
-    for (auto& canal : sections)
-        for (auto& section : canal)
-            section.effacer();
+    for (auto& canal : paires)
+        for (auto& paire : canal)
+            paire.effacer();
 
     regler (150.0, 2000.0);
     basActif = false;
@@ -24,19 +24,18 @@ void BandeTrois::regler (double basDonne, double hautDonne) noexcept
     bas = basDonne;
     haut = hautDonne;
 
-    for (auto& canal : sections)
+    for (int groupe = 0; groupe < NB_GROUPES; ++groupe)
     {
-        for (int groupe = 0; groupe < 3; ++groupe)
-        {
-            // Group 0 splits at the lower edge; group 1 splits at the upper edge and
-            // group 2 gives the low band the same all-pass turn as the upper split.
-            const double f = groupe == 0 ? bas : haut;
-            Biquad* g = canal + groupe * PAR_GROUPE;
-            g[0].passeBas (f, taux);
-            g[1].passeBas (f, taux);
-            g[2].passeHaut (f, taux);
-            g[3].passeHaut (f, taux);
-        }
+        // Group 0 splits at the lower edge; group 1 splits at the upper edge and
+        // group 2 gives the low band the same all-pass turn as the upper split.
+        const double f = groupe == 0 ? bas : haut;
+        Biquad sectionBasse, sectionHaute;
+        sectionBasse.passeBas (f, taux);
+        sectionHaute.passeHaut (f, taux);
+
+        for (auto& canal : paires)
+            for (int k = 0; k < 2; ++k)
+                canal[2 * groupe + k].regler (sectionBasse, sectionHaute);
     }
 }
 
@@ -78,55 +77,80 @@ bool BandeTrois::preparerBloc (float bande, float basBrut, float hautBrut) noexc
     return basActif || hautActif;
 }
 
-float BandeTrois::traiter (int canal, float x, float gain) noexcept
+void BandeTrois::traiter (int canal, float* x, const float* gains, int nombre) noexcept
 {
-    Biquad* s = sections[canal];
-    const double entree = (double) x;
-    double grave = 0.0;
-    double reste = entree;
+    // The engaged edges are fixed for the block: one loop for each combination.
+    if (basActif && hautActif)
+        traiterSerie<true, true> (canal, x, gains, nombre);
+    else if (basActif)
+        traiterSerie<true, false> (canal, x, gains, nombre);
+    else if (hautActif)
+        traiterSerie<false, true> (canal, x, gains, nombre);
+    else
+        traiterSerie<false, false> (canal, x, gains, nombre);
+}
 
-    if (basActif)
+template <bool BAS, bool HAUT>
+void BandeTrois::traiterSerie (int canal, float* x, const float* gains, int nombre) noexcept
+{
+    // Each crossover stage runs its two low-pass sections in one lane and its two
+    // high-pass sections in the other, the state held in registers over the run.
+    PaireBiquad* p = paires[canal];
+    PaireBiquad::Locale basA (p[0]), basB (p[1]), hautA (p[2]), hautB (p[3]), tourA (p[4]), tourB (p[5]);
+
+    for (int i = 0; i < nombre; ++i)
     {
-        grave = passeBas (s, entree);
-        reste = passeHaut (s, entree);
+        const double entree = (double) x[i];
+        double grave = 0.0;
+        double reste = entree;
+
+        if constexpr (BAS)
+            basA.traiterPuis (basB, entree, grave, reste);
+
+        double milieu = reste;
+        double aigu = 0.0;
+
+        if constexpr (HAUT)
+        {
+            hautA.traiterPuis (hautB, reste, milieu, aigu);
+
+            // The low band takes the same all-pass turn as the upper split gives the rest.
+            if constexpr (BAS)
+            {
+                double tourBas, tourHaut;
+                tourA.traiterPuis (tourB, grave, tourBas, tourHaut);
+                grave = tourBas + tourHaut;
+            }
+        }
+
+        x[i] = (float) (grave + (double) gains[i] * milieu + aigu);
     }
 
-    double milieu = reste;
-    double aigu = 0.0;
-
-    if (hautActif)
-    {
-        milieu = passeBas (s + PAR_GROUPE, reste);
-        aigu = passeHaut (s + PAR_GROUPE, reste);
-
-        if (basActif)
-            grave = passeBas (s + 2 * PAR_GROUPE, grave) + passeHaut (s + 2 * PAR_GROUPE, grave);
-    }
-
-    return (float) (grave + (double) gain * milieu + aigu);
+    for (auto* locale : { &basA, &basB, &hautA, &hautB, &tourA, &tourB })
+        locale->rendre();
 }
 
 void BandeTrois::assainir() noexcept
 {
-    for (auto& canal : sections)
+    for (auto& canal : paires)
     {
         bool fini = true;
 
-        for (const auto& section : canal)
-            fini = fini && section.etatFini();
+        for (const auto& paire : canal)
+            fini = fini && paire.etatFini();
 
         // One poisoned section feeds the others of its channel, so they all start again.
         if (! fini)
-            for (auto& section : canal)
-                section.effacer();
+            for (auto& paire : canal)
+                paire.effacer();
     }
 }
 
 void BandeTrois::effacerGroupe (int groupe) noexcept
 {
-    for (auto& canal : sections)
-        for (int i = 0; i < PAR_GROUPE; ++i)
-            canal[groupe * PAR_GROUPE + i].effacer();
+    for (auto& canal : paires)
+        for (int k = 0; k < 2; ++k)
+            canal[2 * groupe + k].effacer();
 }
 
 } // namespace ondara

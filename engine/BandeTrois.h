@@ -5,6 +5,8 @@
 // the middle band takes the gain; an edge left at the end of its travel is off.
 
 #include "Biquad.h"
+#include "EnLigne.h"
+#include "PaireBiquad.h"
 
 namespace ondara
 {
@@ -21,8 +23,9 @@ public:
     // Reads the raw `bande`, `bas` and `haut` values for one block; true when band mode is on.
     bool preparerBloc (float bande, float bas, float haut) noexcept;
 
-    // One delayed sample of channel `canal` (0 or 1), with the smoothed gain on the middle band.
-    float traiter (int canal, float x, float gain) noexcept;
+    // A run of delayed samples of channel `canal` (0 or 1), in place, with the smoothed
+    // gain of each sample on the middle band.
+    void traiter (int canal, float* x, const float* gains, int nombre) noexcept;
 
     // Clears the sections of a channel whose state is no longer finite.
     void assainir() noexcept;
@@ -31,28 +34,28 @@ public:
     double bordHaut() const noexcept { return haut; }
     bool basEngage() const noexcept { return basActif; }
     bool hautEngage() const noexcept { return hautActif; }
-    const Biquad& section (int canal, int indice) const noexcept { return sections[canal][indice]; }
+    // Section `indice` (0..11) of a channel: per group of four, low-pass, low-pass,
+    // high-pass, high-pass.
+    Biquad section (int canal, int indice) const noexcept
+    {
+        const PaireBiquad* g = paires[canal] + indice / PAR_GROUPE * 2;
+        const int rang = indice % PAR_GROUPE;
+        return g[rang % 2].voie (rang / 2);
+    }
 
 private:
-    // Per channel, three groups of four: low-pass, low-pass, high-pass, high-pass.
+    // Per channel, three groups; each group's first pair holds its first low-pass and
+    // first high-pass sections, its second pair the second ones.
     static constexpr int PAR_GROUPE = 4;
-    static constexpr int NB_SECTIONS = 3 * PAR_GROUPE;
+    static constexpr int NB_GROUPES = 3;
 
     void effacerGroupe (int groupe) noexcept;
 
-    // Two identical low-pass sections, then two identical high-pass ones.
-    static double passeBas (Biquad* groupe, double x) noexcept
-    {
-        return groupe[1].traiter (groupe[0].traiter (x));
-    }
-
-    static double passeHaut (Biquad* groupe, double x) noexcept
-    {
-        return groupe[3].traiter (groupe[2].traiter (x));
-    }
+    template <bool BAS, bool HAUT>
+    void traiterSerie (int canal, float* x, const float* gains, int nombre) noexcept;
 
     double taux = 48000.0;
-    Biquad sections[2][NB_SECTIONS];
+    PaireBiquad paires[2][2 * NB_GROUPES];
     double bas = 150.0;
     double haut = 2000.0;
     bool basActif = false;

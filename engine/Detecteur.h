@@ -116,20 +116,19 @@ inline void Detecteur::filtrer (
         // A NaN never wins a comparison, so it cannot enter the maxima.
         const auto passe = [&] (auto grave)
         {
-            for (int i = 0; i < nombre; ++i)
-            {
-                const float x = entree[i];
-                double l, h;
-                paire.traiter ((double) x, l, h);
-                const float valeur = grave ? (float) std::abs (l) : std::abs (x);
-                const float haute = (float) std::abs (h);
+            paire.traiterSerie (entree,
+                                nombre,
+                                [&] (int i, float x, double l, double h)
+                                {
+                                    const float valeur = grave ? (float) std::abs (l) : std::abs (x);
+                                    const float haute = (float) std::abs (h);
 
-                if (valeur > det[i])
-                    det[i] = valeur;
+                                    if (valeur > det[i])
+                                        det[i] = valeur;
 
-                if (haute > hf[i])
-                    hf[i] = haute;
-            }
+                                    if (haute > hf[i])
+                                        hf[i] = haute;
+                                });
         };
 
         if (kick)

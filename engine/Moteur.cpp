@@ -161,7 +161,6 @@ void Moteur::traiter (float* const* principal,
 template <bool SIDECHAIN, bool EN_BANDE>
 float Moteur::boucle (const Bloc& bloc) noexcept
 {
-    float* const* principal = bloc.principal;
     const int forme = bloc.forme;
     const float profondeur = bloc.profondeur;
     const double increment = bloc.increment;
@@ -172,93 +171,113 @@ float Moteur::boucle (const Bloc& bloc) noexcept
     // at every sample.
     float gain = gainLisse;
     const float coef = coefLissage;
-    const int L = latence;
-    int ecriture = indiceEcriture;
-    float* const retard[2] = { retards[0].data(), retards[1].data() };
-    const int nbPrincipal = bloc.nbPrincipal;
 
-    // The side-chain is filtered a run of samples ahead of the detector's state machine.
+    // A run of samples at a time: the side-chain filtered, then the smoothed gain of
+    // each sample, then each main channel through the look-ahead and that gain.
     constexpr int TRANCHE = 64;
-    float det[TRANCHE], hf[TRANCHE];
-    int dansTranche = TRANCHE;
+    float det[TRANCHE], hf[TRANCHE], gains[TRANCHE];
 
-    for (int i = 0; i < bloc.nbEchantillons; ++i)
+    for (int debut = 0; debut < bloc.nbEchantillons; debut += TRANCHE)
     {
-        float cible = 1.0f;
+        const int nombre = std::min (TRANCHE, bloc.nbEchantillons - debut);
 
         if constexpr (SIDECHAIN)
+            detecteur.filtrer (bloc.lateral, bloc.nbLateral, debut, nombre, det, hf);
+
+        for (int i = 0; i < nombre; ++i)
         {
-            if (dansTranche == TRANCHE)
+            float cible = 1.0f;
+
+            if constexpr (SIDECHAIN)
             {
-                detecteur.filtrer (
-                    bloc.lateral, bloc.nbLateral, i, std::min (TRANCHE, bloc.nbEchantillons - i), det, hf);
-                dansTranche = 0;
+                const auto declenchement = detecteur.etape (det[i], hf[i]);
+
+                if (declenchement != Detecteur::Declenchement::aucun)
+                {
+                    // A confirmed candidate is already 4 ms late, so its dip waits that much less.
+                    compteRebours = declenchement == Detecteur::Declenchement::enveloppe
+                                        ? retardDeclenchement
+                                        : std::max (0, retardDeclenchement - detecteur.longueurFenetre());
+                    nbDeclenchements.fetch_add (1);
+                }
+
+                // A new trigger restarts the dip; dips are never queued.
+                if (compteRebours >= 0 && --compteRebours == -1)
+                    phaseCreux = 0.0;
+
+                if (phaseCreux < 1.0)
+                {
+                    const float v = niveauForme (forme, phaseCreux);
+                    cible = 1.0f - profondeur * (1.0f - v);
+                    phaseCreux += increment;
+                }
             }
-
-            const auto declenchement = detecteur.etape (det[dansTranche], hf[dansTranche]);
-            ++dansTranche;
-
-            if (declenchement != Detecteur::Declenchement::aucun)
-            {
-                // A confirmed candidate is already 4 ms late, so its dip waits that much less.
-                compteRebours = declenchement == Detecteur::Declenchement::enveloppe
-                                    ? retardDeclenchement
-                                    : std::max (0, retardDeclenchement - detecteur.longueurFenetre());
-                nbDeclenchements.fetch_add (1);
-            }
-
-            // A new trigger restarts the dip; dips are never queued.
-            if (compteRebours >= 0 && --compteRebours == -1)
-                phaseCreux = 0.0;
-
-            if (phaseCreux < 1.0)
-            {
-                const float v = niveauForme (forme, phaseCreux);
-                cible = 1.0f - profondeur * (1.0f - v);
-                phaseCreux += increment;
-            }
-        }
-        else
-        {
-            const float v = niveauForme (forme, phaseTempo);
-            cible = 1.0f - profondeur * (1.0f - v);
-            phaseTempo += increment;
-
-            if (phaseTempo >= 1.0)
-                phaseTempo -= 1.0;
-        }
-
-        gain += (cible - gain) * coef;
-        gainMin = std::min (gainMin, gain);
-        derniere = cible;
-
-        for (int c = 0; c < nbPrincipal; ++c)
-        {
-            float x = principal[c][i];
-
-            if (L > 0)
-            {
-                float& cellule = retard[c][ecriture];
-                const float entree = x;
-                x = cellule;
-                cellule = entree;
-            }
-
-            if constexpr (EN_BANDE)
-                principal[c][i] = bande.traiter (c, x, gain);
             else
-                // No multiplication at all without a dip: an idle effect is bit-transparent.
-                principal[c][i] = gain < 1.0f ? x * gain : x;
+            {
+                const float v = niveauForme (forme, phaseTempo);
+                cible = 1.0f - profondeur * (1.0f - v);
+                phaseTempo += increment;
+
+                if (phaseTempo >= 1.0)
+                    phaseTempo -= 1.0;
+            }
+
+            gain += (cible - gain) * coef;
+            gainMin = std::min (gainMin, gain);
+            gains[i] = gain;
+            derniere = cible;
         }
 
-        if (L > 0 && ++ecriture >= L)
-            ecriture = 0;
+        for (int c = 0; c < bloc.nbPrincipal; ++c)
+            appliquer<EN_BANDE> (c, bloc.principal[c] + debut, gains, nombre);
+
+        if (latence > 0)
+            indiceEcriture = (indiceEcriture + nombre) % latence;
     }
 
     gainLisse = gain;
-    indiceEcriture = ecriture;
     derniereCible = derniere;
     return gainMin;
+}
+
+// One main channel over a run: through the look-ahead, then the gain on the whole
+// sound or on the middle band.
+template <bool EN_BANDE>
+void Moteur::appliquer (int canal, float* echantillons, const float* gains, int nombre) noexcept
+{
+    retarder (canal, echantillons, nombre);
+
+    if constexpr (EN_BANDE)
+    {
+        bande.traiter (canal, echantillons, gains, nombre);
+    }
+    else
+    {
+        // No multiplication at all without a dip: an idle effect is bit-transparent.
+        for (int i = 0; i < nombre; ++i)
+            echantillons[i] = gains[i] < 1.0f ? echantillons[i] * gains[i] : echantillons[i];
+    }
+}
+
+// Swaps a run of one channel with its delay line from the write index, in pieces that
+// do not wrap; the write index itself is advanced by the caller, once for all channels.
+void Moteur::retarder (int canal, float* echantillons, int nombre) noexcept
+{
+    if (latence <= 0)
+        return;
+
+    float* const ligne = retards[canal].data();
+
+    for (int fait = 0, indice = indiceEcriture; fait < nombre;)
+    {
+        const int morceau = std::min (nombre - fait, latence - indice);
+        std::swap_ranges (echantillons + fait, echantillons + fait + morceau, ligne + indice);
+        fait += morceau;
+        indice += morceau;
+
+        if (indice >= latence)
+            indice = 0;
+    }
 }
 
 // Tempo mode with no depth and the gain at rest: every target is exactly 1, so the
@@ -276,27 +295,11 @@ void Moteur::retardSeul (const Bloc& bloc) noexcept
 
     derniereCible = 1.0f;
 
-    if (latence <= 0)
-        return;
+    for (int c = 0; c < bloc.nbPrincipal; ++c)
+        retarder (c, bloc.principal[c], bloc.nbEchantillons);
 
-    int indice = indiceEcriture;
-
-    for (int fait = 0; fait < bloc.nbEchantillons;)
-    {
-        const int morceau = std::min (bloc.nbEchantillons - fait, latence - indice);
-
-        for (int c = 0; c < bloc.nbPrincipal; ++c)
-            std::swap_ranges (
-                bloc.principal[c] + fait, bloc.principal[c] + fait + morceau, retards[c].data() + indice);
-
-        fait += morceau;
-        indice += morceau;
-
-        if (indice >= latence)
-            indice = 0;
-    }
-
-    indiceEcriture = indice;
+    if (latence > 0)
+        indiceEcriture = (indiceEcriture + bloc.nbEchantillons) % latence;
 }
 
 void Moteur::assainir() noexcept

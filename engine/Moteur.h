@@ -113,7 +113,10 @@ private:
     // The sample loop, one copy per mode so that the per-sample path tests nothing it need not.
     template <bool SIDECHAIN, bool EN_BANDE>
     float boucle (const Bloc& bloc) noexcept;
+    template <bool EN_BANDE>
+    void appliquer (int canal, float* echantillons, const float* gains, int nombre) noexcept;
     void retardSeul (const Bloc& bloc) noexcept;
+    void retarder (int canal, float* echantillons, int nombre) noexcept;
 
     void assainir() noexcept;
 
