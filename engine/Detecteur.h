@@ -6,6 +6,7 @@
 // kick landing on a still-decaying envelope is not missed.
 
 #include "EnLigne.h"
+#include "FiltresLateraux.h"
 #include "PaireBiquad.h"
 
 #include <algorithm>
@@ -41,8 +42,16 @@ public:
     void filtrer (
         const float* const* lateral, int nbLateral, int debut, int nombre, float* det, float* hf) noexcept;
 
-    // One sample of the detector, from the values `filtrer` gave for it.
-    Declenchement etape (float det, float hf) noexcept;
+    // A trigger and the sample of the run it fell on.
+    struct Evenement
+    {
+        int indice;
+        Declenchement type;
+    };
+
+    // The detector over a run of samples, from the values `filtrer` gave for them;
+    // writes each trigger to `evenements` (room for `nombre`) and returns how many.
+    int detecter (const float* det, const float* hf, int nombre, Evenement* evenements) noexcept;
 
     // Level meter for the end of a block in which the detector ran on side-chain channels.
     float mesurerNiveauDb() noexcept;
@@ -105,6 +114,13 @@ private:
 inline void Detecteur::filtrer (
     const float* const* lateral, int nbLateral, int debut, int nombre, float* det, float* hf) noexcept
 {
+    if (nbLateral == 2)
+    {
+        filtrerDeuxCanaux (
+            filtres[0], filtres[1], kick, lateral[0] + debut, lateral[1] + debut, nombre, det, hf);
+        return;
+    }
+
     std::fill (det, det + nombre, 0.0f);
     std::fill (hf, hf + nombre, 0.0f);
 
@@ -138,129 +154,170 @@ inline void Detecteur::filtrer (
     }
 }
 
-// Inline: the engine runs it once per sample.
-ONDARA_EN_LIGNE Detecteur::Declenchement Detecteur::etape (float det, float hf) noexcept
+// Inline: the engine runs it once per run. The state is copied into locals for the
+// run: kept in members, every store into the rings could alias them and force a
+// reload of each at every sample.
+ONDARA_EN_LIGNE int
+Detecteur::detecter (const float* det, const float* hf, int nombre, Evenement* evenements) noexcept
 {
-    // High-frequency reference, refreshed once per bin; the newest bins are left out so
-    // that an attack is not compared with itself.
-    crueCase = std::max (crueCase, hf);
+    float crueCase_ = crueCase, reference_ = reference, enveloppe_ = enveloppe, maxBloc_ = maxBloc;
+    float creux_ = creux, crete_ = crete, energie_ = energie, energieAvant_ = energieAvant;
+    float energieApres_ = energieApres, pointeAttaque_ = pointeAttaque, energieQueue_ = energieQueue;
+    int dansCase_ = dansCase, indiceCase_ = indiceCase, maintien_ = maintien;
+    int indiceHistorique_ = indiceHistorique, indiceEnergie_ = indiceEnergie;
+    int compteCandidat_ = compteCandidat, nbQueue_ = nbQueue;
+    std::int64_t depuis = depuisDeclenchement;
+    bool arme_ = arme;
 
-    if (++dansCase >= longueurCase)
+    float* const ringHistorique = historique.data();
+    float* const ringEnergies = energies.data();
+    int nb = 0;
+
+    for (int i = 0; i < nombre; ++i)
     {
-        cases[(size_t) indiceCase] = crueCase;
-        indiceCase = (indiceCase + 1) % NB_CASES;
-        crueCase = 0.0f;
-        dansCase = 0;
-        reference = 0.0f;
+        const float d = det[i], h = hf[i];
 
-        // The oldest bins start at the ring index; taken in two runs, without wrapping.
-        const int fin = indiceCase + NB_CASES - CASES_RECENTES;
+        // High-frequency reference, refreshed once per bin; the newest bins are left out
+        // so that an attack is not compared with itself.
+        crueCase_ = std::max (crueCase_, h);
 
-        for (int k = indiceCase; k < std::min (fin, NB_CASES); ++k)
-            reference = std::max (reference, cases[(size_t) k]);
-
-        for (int k = 0; k < fin - NB_CASES; ++k)
-            reference = std::max (reference, cases[(size_t) k]);
-    }
-
-    const bool transitoire = hf > 0.003f && hf > 3.0f * reference;
-
-    // Instant attack, hold, then exponential release.
-    if (det >= enveloppe)
-    {
-        enveloppe = det;
-        maintien = dureeMaintien;
-    }
-    else if (maintien > 0)
-    {
-        --maintien;
-    }
-    else
-    {
-        enveloppe *= relachement;
-    }
-
-    maxBloc = std::max (maxBloc, det);
-    ++depuisDeclenchement;
-
-    // One hit, one trigger: re-armed once the envelope has fallen well below its peak.
-    if (arme)
-    {
-        creux = std::min (creux, enveloppe);
-    }
-    else
-    {
-        crete = std::max (crete, enveloppe);
-
-        if (depuisDeclenchement >= attente && 0.6f * crete > enveloppe)
+        if (++dansCase_ >= longueurCase)
         {
-            arme = true;
-            creux = enveloppe;
+            cases[(size_t) indiceCase_] = crueCase_;
+            indiceCase_ = (indiceCase_ + 1) % NB_CASES;
+            crueCase_ = 0.0f;
+            dansCase_ = 0;
+            reference_ = 0.0f;
+
+            // The oldest bins start at the ring index; taken in two runs, without wrapping.
+            const int fin = indiceCase_ + NB_CASES - CASES_RECENTES;
+
+            for (int k = indiceCase_; k < std::min (fin, NB_CASES); ++k)
+                reference_ = std::max (reference_, cases[(size_t) k]);
+
+            for (int k = 0; k < fin - NB_CASES; ++k)
+                reference_ = std::max (reference_, cases[(size_t) k]);
         }
-    }
 
-    // The envelope 10 ms back.
-    const float precedent = historique[(size_t) indiceHistorique];
-    historique[(size_t) indiceHistorique] = enveloppe;
-
-    if (++indiceHistorique >= tailleHistorique)
-        indiceHistorique = 0;
-
-    const bool regle =
-        arme && enveloppe >= seuilLineaire && enveloppe >= 1.5f * creux && enveloppe >= 1.4f * precedent;
-
-    // Running energy of the last 4 ms.
-    const float e = det * det;
-    energie += e - energies[(size_t) indiceEnergie];
-    energies[(size_t) indiceEnergie] = e;
-
-    if (++indiceEnergie >= fenetre)
-        indiceEnergie = 0;
-
-    // A candidate attack is judged on the 4 ms that follow it.
-    bool confirme = false;
-
-    if (compteCandidat >= 0)
-    {
-        energieApres += e;
-
-        if (fenetre - compteCandidat < premiereMs)
+        // Instant attack, hold, then exponential release.
+        if (d >= enveloppe_)
         {
-            pointeAttaque = std::max (pointeAttaque, hf);
+            enveloppe_ = d;
+            maintien_ = dureeMaintien;
+        }
+        else if (maintien_ > 0)
+        {
+            --maintien_;
         }
         else
         {
-            energieQueue += hf * hf;
-            ++nbQueue;
+            enveloppe_ *= relachement;
         }
 
-        if (--compteCandidat == -1)
+        maxBloc_ = std::max (maxBloc_, d);
+        ++depuis;
+
+        // One hit, one trigger: re-armed once the envelope has fallen well below its peak.
+        if (arme_)
         {
-            confirme =
-                energieApres >= energieAvant && enveloppe >= seuilLineaire &&
-                energieQueue >= (float) std::max (1, nbQueue) * 0.0009f * pointeAttaque * pointeAttaque;
+            creux_ = std::min (creux_, enveloppe_);
+        }
+        else
+        {
+            crete_ = std::max (crete_, enveloppe_);
+
+            if (depuis >= attente && 0.6f * crete_ > enveloppe_)
+            {
+                arme_ = true;
+                creux_ = enveloppe_;
+            }
+        }
+
+        // The envelope 10 ms back.
+        const float precedent = ringHistorique[indiceHistorique_];
+        ringHistorique[indiceHistorique_] = enveloppe_;
+
+        if (++indiceHistorique_ >= tailleHistorique)
+            indiceHistorique_ = 0;
+
+        const bool regle = arme_ && enveloppe_ >= seuilLineaire && enveloppe_ >= 1.5f * creux_ &&
+                           enveloppe_ >= 1.4f * precedent;
+
+        // Running energy of the last 4 ms.
+        const float e = d * d;
+        energie_ += e - ringEnergies[indiceEnergie_];
+        ringEnergies[indiceEnergie_] = e;
+
+        if (++indiceEnergie_ >= fenetre)
+            indiceEnergie_ = 0;
+
+        // A candidate attack is judged on the 4 ms that follow it.
+        bool confirme = false;
+
+        if (compteCandidat_ >= 0)
+        {
+            energieApres_ += e;
+
+            if (fenetre - compteCandidat_ < premiereMs)
+            {
+                pointeAttaque_ = std::max (pointeAttaque_, h);
+            }
+            else
+            {
+                energieQueue_ += h * h;
+                ++nbQueue_;
+            }
+
+            if (--compteCandidat_ == -1)
+            {
+                confirme = energieApres_ >= energieAvant_ && enveloppe_ >= seuilLineaire &&
+                           energieQueue_ >=
+                               (float) std::max (1, nbQueue_) * 0.0009f * pointeAttaque_ * pointeAttaque_;
+            }
+        }
+        else if (kick && h > 0.003f && h > 3.0f * reference_ && enveloppe_ >= seuilLineaire &&
+                 depuis >= attente)
+        {
+            // A transient: well above the recent high-frequency reference.
+            compteCandidat_ = fenetre;
+            energieAvant_ = std::max (energie_, 0.0f);
+            energieApres_ = 0.0f;
+            pointeAttaque_ = h;
+            energieQueue_ = 0.0f;
+            nbQueue_ = 0;
+        }
+
+        if ((regle || confirme) && depuis >= attente)
+        {
+            arme_ = false;
+            depuis = 0;
+            crete_ = enveloppe_;
+            compteCandidat_ = -1;
+            evenements[nb++] = { i, regle ? Declenchement::enveloppe : Declenchement::candidat };
         }
     }
-    else if (kick && transitoire && enveloppe >= seuilLineaire && depuisDeclenchement >= attente)
-    {
-        compteCandidat = fenetre;
-        energieAvant = std::max (energie, 0.0f);
-        energieApres = 0.0f;
-        pointeAttaque = hf;
-        energieQueue = 0.0f;
-        nbQueue = 0;
-    }
 
-    if ((regle || confirme) && depuisDeclenchement >= attente)
-    {
-        arme = false;
-        depuisDeclenchement = 0;
-        crete = enveloppe;
-        compteCandidat = -1;
-        return regle ? Declenchement::enveloppe : Declenchement::candidat;
-    }
-
-    return Declenchement::aucun;
+    crueCase = crueCase_;
+    reference = reference_;
+    enveloppe = enveloppe_;
+    maxBloc = maxBloc_;
+    creux = creux_;
+    crete = crete_;
+    energie = energie_;
+    energieAvant = energieAvant_;
+    energieApres = energieApres_;
+    pointeAttaque = pointeAttaque_;
+    energieQueue = energieQueue_;
+    dansCase = dansCase_;
+    indiceCase = indiceCase_;
+    maintien = maintien_;
+    indiceHistorique = indiceHistorique_;
+    indiceEnergie = indiceEnergie_;
+    compteCandidat = compteCandidat_;
+    nbQueue = nbQueue_;
+    depuisDeclenchement = depuis;
+    arme = arme_;
+    return nb;
 }
 
 } // namespace ondara

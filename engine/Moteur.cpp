@@ -1,6 +1,8 @@
 #include "Moteur.h"
 
 #include "../shapes/FormePerso.h"
+#include "AppliquerGains.h"
+#include "Cibles.h"
 #include "EnLigne.h"
 #include "SansDenormaux.h"
 #include "Vitesses.h"
@@ -161,7 +163,6 @@ void Moteur::traiter (float* const* principal,
 template <bool SIDECHAIN, bool EN_BANDE>
 float Moteur::boucle (const Bloc& bloc) noexcept
 {
-    const int forme = bloc.forme;
     const float profondeur = bloc.profondeur;
     const double increment = bloc.increment;
     float gainMin = 1.0f;
@@ -172,33 +173,32 @@ float Moteur::boucle (const Bloc& bloc) noexcept
     float gain = gainLisse;
     const float coef = coefLissage;
 
-    // A run of samples at a time: the side-chain filtered, then the smoothed gain of
-    // each sample, then each main channel through the look-ahead and that gain.
+    // A run of samples at a time, in passes: the side-chain filtered and its triggers
+    // found, the dip position of each sample, the shape's levels, the smoothed gains,
+    // then each main channel through the look-ahead and those gains.
     constexpr int TRANCHE = 64;
-    float det[TRANCHE], hf[TRANCHE], gains[TRANCHE];
+    float det[TRANCHE], hf[TRANCHE], positions[TRANCHE], cibles[TRANCHE], gains[TRANCHE];
+    Detecteur::Evenement evenements[TRANCHE];
 
     for (int debut = 0; debut < bloc.nbEchantillons; debut += TRANCHE)
     {
         const int nombre = std::min (TRANCHE, bloc.nbEchantillons - debut);
 
         if constexpr (SIDECHAIN)
-            detecteur.filtrer (bloc.lateral, bloc.nbLateral, debut, nombre, det, hf);
-
-        for (int i = 0; i < nombre; ++i)
         {
-            float cible = 1.0f;
+            detecteur.filtrer (bloc.lateral, bloc.nbLateral, debut, nombre, det, hf);
+            const int nbEvenements = detecteur.detecter (det, hf, nombre, evenements);
 
-            if constexpr (SIDECHAIN)
+            for (int i = 0, k = 0; i < nombre; ++i)
             {
-                const auto declenchement = detecteur.etape (det[i], hf[i]);
-
-                if (declenchement != Detecteur::Declenchement::aucun)
+                if (k < nbEvenements && evenements[k].indice == i)
                 {
                     // A confirmed candidate is already 4 ms late, so its dip waits that much less.
-                    compteRebours = declenchement == Detecteur::Declenchement::enveloppe
+                    compteRebours = evenements[k].type == Detecteur::Declenchement::enveloppe
                                         ? retardDeclenchement
                                         : std::max (0, retardDeclenchement - detecteur.longueurFenetre());
                     nbDeclenchements.fetch_add (1);
+                    ++k;
                 }
 
                 // A new trigger restarts the dip; dips are never queued.
@@ -207,21 +207,33 @@ float Moteur::boucle (const Bloc& bloc) noexcept
 
                 if (phaseCreux < 1.0)
                 {
-                    const float v = niveauForme (forme, phaseCreux);
-                    cible = 1.0f - profondeur * (1.0f - v);
+                    positions[i] = (float) phaseCreux;
                     phaseCreux += increment;
                 }
+                else
+                {
+                    positions[i] = HORS_CREUX;
+                }
             }
-            else
+        }
+        else
+        {
+            for (int i = 0; i < nombre; ++i)
             {
-                const float v = niveauForme (forme, phaseTempo);
-                cible = 1.0f - profondeur * (1.0f - v);
+                positions[i] = (float) phaseTempo;
                 phaseTempo += increment;
 
                 if (phaseTempo >= 1.0)
                     phaseTempo -= 1.0;
             }
+        }
 
+        niveaux (bloc.forme, positions, cibles, nombre);
+        ciblesDepuisNiveaux<SIDECHAIN> (cibles, positions, profondeur, nombre);
+
+        for (int i = 0; i < nombre; ++i)
+        {
+            const float cible = cibles[i];
             gain += (cible - gain) * coef;
             gainMin = std::min (gainMin, gain);
             gains[i] = gain;
@@ -240,6 +252,35 @@ float Moteur::boucle (const Bloc& bloc) noexcept
     return gainMin;
 }
 
+void Moteur::niveaux (int indice, const float* x, float* v, int nombre) const noexcept
+{
+    switch (indice)
+    {
+        case 1:
+            niveauxPreset<1> (x, v, nombre);
+            break;
+        case 2:
+            niveauxPreset<2> (x, v, nombre);
+            break;
+        case 3:
+            niveauxPreset<3> (x, v, nombre);
+            break;
+        case 4:
+            niveauxPreset<4> (x, v, nombre);
+            break;
+        case 5:
+            niveauxPreset<5> (x, v, nombre);
+            break;
+        case 6:
+            for (int i = 0; i < nombre; ++i)
+                v[i] = niveauPerso (x[i]);
+            break;
+        default:
+            niveauxPreset<0> (x, v, nombre);
+            break;
+    }
+}
+
 // One main channel over a run: through the look-ahead, then the gain on the whole
 // sound or on the middle band.
 template <bool EN_BANDE>
@@ -248,15 +289,9 @@ void Moteur::appliquer (int canal, float* echantillons, const float* gains, int 
     retarder (canal, echantillons, nombre);
 
     if constexpr (EN_BANDE)
-    {
         bande.traiter (canal, echantillons, gains, nombre);
-    }
     else
-    {
-        // No multiplication at all without a dip: an idle effect is bit-transparent.
-        for (int i = 0; i < nombre; ++i)
-            echantillons[i] = gains[i] < 1.0f ? echantillons[i] * gains[i] : echantillons[i];
-    }
+        appliquerGains (echantillons, gains, nombre);
 }
 
 // Swaps a run of one channel with its delay line from the write index, in pieces that

@@ -116,6 +116,9 @@ private:
     template <bool EN_BANDE>
     void appliquer (int canal, float* echantillons, const float* gains, int nombre) noexcept;
     void retardSeul (const Bloc& bloc) noexcept;
+    // The shape's level at each position of a run, the shape chosen once for the run.
+    void niveaux (int indice, const float* x, float* v, int nombre) const noexcept;
+    float niveauPerso (float x) const noexcept;
     void retarder (int canal, float* echantillons, int nombre) noexcept;
 
     void assainir() noexcept;
@@ -135,13 +138,8 @@ private:
     BandeTrois bande;
 };
 
-ONDARA_EN_LIGNE float Moteur::niveauForme (int indice, double p) const noexcept
+ONDARA_EN_LIGNE float Moteur::niveauPerso (float x) const noexcept
 {
-    const float x = (float) p;
-
-    if (indice != 6)
-        return courbe (indice, x);
-
     // Written so that a NaN lands on the first entry.
     const float q = 1024.0f * (x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f);
     const int i = (int) q;
@@ -152,6 +150,12 @@ ONDARA_EN_LIGNE float Moteur::niveauForme (int indice, double p) const noexcept
     const float a = tablePerso[(size_t) i].load (std::memory_order_relaxed);
     const float b = tablePerso[(size_t) i + 1].load (std::memory_order_relaxed);
     return a + (b - a) * (q - (float) i);
+}
+
+ONDARA_EN_LIGNE float Moteur::niveauForme (int indice, double p) const noexcept
+{
+    const float x = (float) p;
+    return indice != 6 ? courbe (indice, x) : niveauPerso (x);
 }
 
 } // namespace ondara

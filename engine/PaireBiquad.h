@@ -131,6 +131,13 @@ public:
                std::isfinite (s2.v[1]);
     }
 
+    // Sets the state of lane k, leaving the other lane alone.
+    void reglerEtat (int k, double etat1, double etat2) noexcept
+    {
+        s1.v[k] = etat1;
+        s2.v[k] = etat2;
+    }
+
     // One lane as a section of its own, coefficients and state.
     Biquad voie (int k) const noexcept
     {

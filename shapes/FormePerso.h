@@ -19,50 +19,71 @@ inline float bornerCourbe (float v, float bas, float haut) noexcept
     return v > bas ? (v < haut ? v : haut) : bas;
 }
 
-// Level (0 = bottom of the dip, 1 = untouched) of preset `type` (0..5) at position x.
-// Any type outside 1..5 evaluates as "Classique". Inline: the engine evaluates it
-// once per sample.
-inline float courbe (int type, float x) noexcept
+// Level (0 = bottom of the dip, 1 = untouched) of preset `TYPE` (0..5) at position x.
+// Any type outside 1..5 evaluates as "Classique". A template so that the engine can
+// choose the shape once for a run of samples instead of at every sample.
+template <int TYPE>
+inline float courbeDe (float x) noexcept
 {
     x = bornerCourbe (x, 0.0f, 1.0f);
 
+    if constexpr (TYPE == 1)
+    {
+        if (x <= 0.02f)
+            return 0.0f;
+        if (x >= 0.4f)
+            return 1.0f;
+        return 1.0f - std::pow (1.0f - (x - 0.02f) / 0.38f, 1.7f);
+    }
+    else if constexpr (TYPE == 2)
+    {
+        if (x <= 0.05f)
+            return 0.0f;
+        if (x >= 1.0f)
+            return 1.0f;
+        return 1.0f - std::pow (1.0f - (x - 0.05f) / 0.95f, 1.5f);
+    }
+    else if constexpr (TYPE == 3)
+    {
+        const float t = bornerCourbe (x / 0.85f, 0.0f, 1.0f);
+        return t * t * (3.0f - 2.0f * t);
+    }
+    else if constexpr (TYPE == 4)
+    {
+        return x;
+    }
+    else if constexpr (TYPE == 5)
+    {
+        return x < 0.5f ? 0.0f : 1.0f;
+    }
+    else
+    {
+        if (x <= 0.03f)
+            return 0.0f;
+        if (x >= 0.75f)
+            return 1.0f;
+        const float u = 1.0f - (x - 0.03f) / 0.72f;
+        return 1.0f - u * u;
+    }
+}
+
+// The same with the preset chosen at run time.
+inline float courbe (int type, float x) noexcept
+{
     switch (type)
     {
         case 1:
-            if (x <= 0.02f)
-                return 0.0f;
-            if (x >= 0.4f)
-                return 1.0f;
-            return 1.0f - std::pow (1.0f - (x - 0.02f) / 0.38f, 1.7f);
-
+            return courbeDe<1> (x);
         case 2:
-            if (x <= 0.05f)
-                return 0.0f;
-            if (x >= 1.0f)
-                return 1.0f;
-            return 1.0f - std::pow (1.0f - (x - 0.05f) / 0.95f, 1.5f);
-
+            return courbeDe<2> (x);
         case 3:
-        {
-            const float t = bornerCourbe (x / 0.85f, 0.0f, 1.0f);
-            return t * t * (3.0f - 2.0f * t);
-        }
-
+            return courbeDe<3> (x);
         case 4:
-            return x;
-
+            return courbeDe<4> (x);
         case 5:
-            return x < 0.5f ? 0.0f : 1.0f;
-
+            return courbeDe<5> (x);
         default:
-        {
-            if (x <= 0.03f)
-                return 0.0f;
-            if (x >= 0.75f)
-                return 1.0f;
-            const float u = 1.0f - (x - 0.03f) / 0.72f;
-            return 1.0f - u * u;
-        }
+            return courbeDe<0> (x);
     }
 }
 
