@@ -82,9 +82,7 @@ int callgrind (int indice, int taille)
 
     for (int i = 0; i < blocs; ++i)
     {
-        CALLGRIND_TOGGLE_COLLECT;
-        lecteur.bloc();
-        CALLGRIND_TOGGLE_COLLECT;
+        lecteur.bloc (true);
     }
 
     std::printf ("trames %d\n", blocs * taille);

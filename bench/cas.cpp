@@ -1,6 +1,9 @@
 #include "cas.h"
 
+#include <valgrind/callgrind.h>
+
 #include <cmath>
+#include <stdexcept>
 
 namespace banc
 {
@@ -20,6 +23,16 @@ std::vector<Cas> tousLesCas()
     cas.push_back ({ "Sidechain Autre", false, 100.0f, 0.0f, 1.0f, 1.0f });
     cas.push_back ({ "Sidechain Kick bande", false, 100.0f, 0.0f, 1.0f, 0.0f, 1.0f, 150.0f, 2000.0f });
     cas.push_back ({ "Tempo bande", false, 100.0f, 0.0f, 0.0f, 0.0f, 1.0f, 150.0f, 2000.0f });
+
+    // The same on a mono main bus: what does not scale with the channels stays.
+    for (size_t i : { (size_t) 1, (size_t) 9, (size_t) 11, (size_t) 12 })
+    {
+        auto mono = cas[i];
+        mono.nom += " mono";
+        mono.mono = true;
+        cas.push_back (mono);
+    }
+
     return cas;
 }
 
@@ -67,6 +80,17 @@ Lecteur::Lecteur (const Cas& c, int t) : cas (c), tailleBloc (t)
 
     processeur = std::make_unique<OndaraProcessor>();
     processeur->enableAllBuses();
+
+    if (cas.mono)
+    {
+        auto disposition = processeur->getBusesLayout();
+        disposition.inputBuses.getReference (0) = juce::AudioChannelSet::mono();
+        disposition.outputBuses.getReference (0) = juce::AudioChannelSet::mono();
+
+        if (! processeur->setBusesLayout (disposition))
+            throw std::runtime_error ("disposition mono refusée");
+    }
+
     regler (*processeur, "quantite", cas.quantite);
     regler (*processeur, "forme", cas.forme);
     regler (*processeur, "mode", cas.mode);
@@ -83,22 +107,33 @@ Lecteur::Lecteur (const Cas& c, int t) : cas (c), tailleBloc (t)
 
 Lecteur::~Lecteur() = default;
 
-void Lecteur::bloc()
+void Lecteur::bloc (bool compter)
 {
     if (position + tailleBloc > LONGUEUR_SOURCE)
         position = 0;
 
     // The block refers to the source in place: nothing is copied around the
     // measured call. The main channels are overwritten, which changes no cost.
-    juce::AudioBuffer<float> tampon (source.getArrayOfWritePointers(), 4, position, tailleBloc);
+    // Mono: the first main channel, then the side-chain.
+    float* const* canaux = source.getArrayOfWritePointers();
+    float* const mono[3] = { canaux[0], canaux[2], canaux[3] };
+    juce::AudioBuffer<float> tampon (cas.mono ? mono : canaux, cas.mono ? 3 : 4, position, tailleBloc);
     position += tailleBloc;
 
-    if (processeur != nullptr)
-    {
-        processeur->processBlock (tampon, midi);
-        return;
-    }
+    if (compter)
+        CALLGRIND_TOGGLE_COLLECT;
 
+    if (processeur != nullptr)
+        processeur->processBlock (tampon, midi);
+    else
+        retarder (tampon);
+
+    if (compter)
+        CALLGRIND_TOGGLE_COLLECT;
+}
+
+void Lecteur::retarder (juce::AudioBuffer<float>& tampon)
+{
     // The floor: what any plug-in with this look-ahead must at least do.
     const int latence = (int) retard[0].size();
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// The benchmark cases: stereo at 48 kHz through OndaraProcessor::processBlock,
-// with a kick on the side-chain, the same buffers for every case.
+// The benchmark cases: stereo (a few mono) at 48 kHz through
+// OndaraProcessor::processBlock, with a kick on a stereo side-chain, the same
+// buffers for every case.
 
 #include "engine/PluginProcessor.h"
 
@@ -20,6 +21,7 @@ struct Cas
     bool plancher = false; // the bare 6 ms delay, for the ratio
     float quantite = 100.0f, forme = 0.0f, mode = 0.0f, ecoute = 0.0f, bande = 0.0f, bas = 20.0f,
           haut = 20000.0f;
+    bool mono = false; // a mono main bus (the side-chain stays stereo)
 };
 
 std::vector<Cas> tousLesCas();
@@ -32,10 +34,13 @@ public:
     Lecteur (const Cas& cas, int taille);
     ~Lecteur();
 
-    void bloc();
+    // One block; `compter` turns callgrind's collection on around processBlock alone.
+    void bloc (bool compter = false);
     int taille() const { return tailleBloc; }
 
 private:
+    void retarder (juce::AudioBuffer<float>& tampon);
+
     const Cas cas;
     const int tailleBloc;
     std::unique_ptr<OndaraProcessor> processeur;

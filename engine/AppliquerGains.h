@@ -1,13 +1,70 @@
 #pragma once
 
-// The gain of each sample on a run of one channel. Samples whose gain is 1 or more
-// (or NaN) are left as they are, not multiplied: an idle effect is bit-transparent.
+// The gains of a run: smoothed from their targets, their minimum for the display,
+// and applied to one channel.
 
 #include "Simd.h"
+
+#include <algorithm>
 
 namespace ondara
 {
 
+// The one-pole smoothing of a run of targets into gains, sample after sample (each
+// gain depends on the last); returns the last gain. Four per turn, to spare the
+// loop's own instructions.
+inline float lisser (const float* cibles, float* gains, int nombre, float gain, float coef) noexcept
+{
+    int i = 0;
+
+    for (; i + 4 <= nombre; i += 4)
+    {
+        gain += (cibles[i] - gain) * coef;
+        gains[i] = gain;
+        gain += (cibles[i + 1] - gain) * coef;
+        gains[i + 1] = gain;
+        gain += (cibles[i + 2] - gain) * coef;
+        gains[i + 2] = gain;
+        gain += (cibles[i + 3] - gain) * coef;
+        gains[i + 3] = gain;
+    }
+
+    for (; i < nombre; ++i)
+    {
+        gain += (cibles[i] - gain) * coef;
+        gains[i] = gain;
+    }
+
+    return gain;
+}
+
+// The smallest of `depart` and the gains, as std::min over them in turn: a NaN gain
+// is passed over (min_ps (a, b) is a < b ? a : b, b on NaN).
+inline float minimum (const float* gains, int nombre, float depart) noexcept
+{
+    int i = 0;
+
+#if ONDARA_SSE2
+    __m128 m = _mm_set1_ps (depart);
+
+    for (; i + 4 <= nombre; i += 4)
+        m = _mm_min_ps (_mm_loadu_ps (gains + i), m);
+
+    float quatre[4];
+    _mm_storeu_ps (quatre, m);
+
+    for (const float q : quatre)
+        depart = std::min (depart, q);
+#endif
+
+    for (; i < nombre; ++i)
+        depart = std::min (depart, gains[i]);
+
+    return depart;
+}
+
+// Samples whose gain is 1 or more (or NaN) are left as they are, not multiplied: an
+// idle effect is bit-transparent.
 inline void appliquerGains (float* x, const float* gains, int nombre) noexcept
 {
     int i = 0;

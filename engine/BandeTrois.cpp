@@ -39,7 +39,7 @@ void BandeTrois::regler (double basDonne, double hautDonne) noexcept
     }
 }
 
-bool BandeTrois::preparerBloc (float bande, float basBrut, float hautBrut) noexcept
+bool BandeTrois::changerBloc (float bande, float basBrut, float hautBrut) noexcept
 {
     const bool enBande = bande > 0.5f;
     const bool basMaintenant = enBande && basBrut > 20.5f;

@@ -21,7 +21,14 @@ public:
     void regler (double bas, double haut) noexcept;
 
     // Reads the raw `bande`, `bas` and `haut` values for one block; true when band mode is on.
-    bool preparerBloc (float bande, float bas, float haut) noexcept;
+    bool preparerBloc (float bande, float basBrut, float hautBrut) noexcept
+    {
+        // Inline for the usual case, the switch off and staying off.
+        if (! (bande > 0.5f) && ! basActif && ! hautActif)
+            return false;
+
+        return changerBloc (bande, basBrut, hautBrut);
+    }
 
     // A run of delayed samples of channel `canal` (0 or 1), in place, with the smoothed
     // gain of each sample on the middle band.
@@ -49,6 +56,7 @@ private:
     static constexpr int PAR_GROUPE = 4;
     static constexpr int NB_GROUPES = 3;
 
+    bool changerBloc (float bande, float basBrut, float hautBrut) noexcept;
     void effacerGroupe (int groupe) noexcept;
 
     template <bool BAS, bool HAUT>

@@ -68,7 +68,13 @@ void Detecteur::preparer (double taux)
 
 void Detecteur::regler (float seuil, float ecoute, double taux) noexcept
 {
-    seuilLineaire = (float) std::pow (10.0, (double) seuil / 20.0);
+    // The power only when the threshold moves (a NaN threshold is worked out each time).
+    if (! (seuil == seuilBrut))
+    {
+        seuilBrut = seuil;
+        seuilLineaire = (float) std::pow (10.0, (double) seuil / 20.0);
+    }
+
     kick = ! (ecoute > 0.5f);
     attente = (std::int64_t) (taux * (kick ? 0.09 : 0.05));
 }

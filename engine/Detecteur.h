@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 #include <vector>
 
@@ -69,6 +70,7 @@ private:
 
     // Settings of the current block.
     float seuilLineaire = 1.0f;
+    float seuilBrut = std::numeric_limits<float>::quiet_NaN(); // the `seuil` behind seuilLineaire
     bool kick = true;
     std::int64_t attente = 0;
 

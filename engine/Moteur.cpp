@@ -22,7 +22,9 @@ int lireChoix (float valeur, int maximum) noexcept
     if (! (valeur > 0.0f))
         return 0;
 
-    return valeur < (float) maximum ? (int) std::lround (valeur) : maximum;
+    // Half away from zero, as lround, without its library call: the sum is exact in
+    // double for a positive float this small.
+    return valeur < (float) maximum ? (int) ((double) valeur + 0.5) : maximum;
 }
 
 // Clamped to [0, 1]; a NaN reads as 0 so that the gain cannot become NaN.
@@ -148,7 +150,7 @@ void Moteur::traiter (float* const* principal,
     if ((gainLisse > 0.999999f && gainLisse < 1.000001f) || fige)
         gainLisse = 1.0f;
 
-    assainir();
+    assainir (sidechain, enBande);
 
     if (sidechain)
         phaseAffichee.store (phaseCreux < 1.0 ? (float) phaseCreux : -1.0f);
@@ -218,27 +220,17 @@ float Moteur::boucle (const Bloc& bloc) noexcept
         }
         else
         {
-            for (int i = 0; i < nombre; ++i)
-            {
-                positions[i] = (float) phaseTempo;
-                phaseTempo += increment;
-
-                if (phaseTempo >= 1.0)
-                    phaseTempo -= 1.0;
-            }
+            positionsTempo (positions, nombre, increment);
         }
 
         niveaux (bloc.forme, positions, cibles, nombre);
         ciblesDepuisNiveaux<SIDECHAIN> (cibles, positions, profondeur, nombre);
 
-        for (int i = 0; i < nombre; ++i)
-        {
-            const float cible = cibles[i];
-            gain += (cible - gain) * coef;
-            gainMin = std::min (gainMin, gain);
-            gains[i] = gain;
-            derniere = cible;
-        }
+        gain = lisser (cibles, gains, nombre, gain, coef);
+        gainMin = minimum (gains, nombre, gainMin);
+
+        if (nombre > 0)
+            derniere = cibles[nombre - 1];
 
         for (int c = 0; c < bloc.nbPrincipal; ++c)
             appliquer<EN_BANDE> (c, bloc.principal[c] + debut, gains, nombre);
@@ -250,6 +242,33 @@ float Moteur::boucle (const Bloc& bloc) noexcept
     gainLisse = gain;
     derniereCible = derniere;
     return gainMin;
+}
+
+// Each sample's position in the tempo cycle, the phase advanced past them. The wrap
+// test is left out over the samples that certainly stay below 1 (two steps of margin
+// for the rounding of a run's sums); the additions are the same, so are the bits.
+void Moteur::positionsTempo (float* positions, int nombre, double increment) noexcept
+{
+    for (int i = 0; i < nombre;)
+    {
+        const double libres = (1.0 - phaseTempo) / increment - 2.0;
+        const int fin = libres > 0.0 ? i + (int) std::min (libres, (double) (nombre - i)) : i;
+
+        for (; i < fin; ++i)
+        {
+            positions[i] = (float) phaseTempo;
+            phaseTempo += increment;
+        }
+
+        if (i < nombre)
+        {
+            positions[i++] = (float) phaseTempo;
+            phaseTempo += increment;
+
+            if (phaseTempo >= 1.0)
+                phaseTempo -= 1.0;
+        }
+    }
 }
 
 void Moteur::niveaux (int indice, const float* x, float* v, int nombre) const noexcept
@@ -337,11 +356,15 @@ void Moteur::retardSeul (const Bloc& bloc) noexcept
         indiceEcriture = (indiceEcriture + bloc.nbEchantillons) % latence;
 }
 
-void Moteur::assainir() noexcept
+void Moteur::assainir (bool lateral, bool enBande) noexcept
 {
     // Finite input can never reach these resets; they only undo what NaN or inf left.
-    bande.assainir();
-    detecteur.assainir();
+    // A part that did not run this block still holds what the last check left.
+    if (enBande)
+        bande.assainir();
+
+    if (lateral)
+        detecteur.assainir();
 
     if (! std::isfinite (gainLisse))
         gainLisse = 1.0f;

@@ -116,12 +116,13 @@ private:
     template <bool EN_BANDE>
     void appliquer (int canal, float* echantillons, const float* gains, int nombre) noexcept;
     void retardSeul (const Bloc& bloc) noexcept;
+    void positionsTempo (float* positions, int nombre, double increment) noexcept;
     // The shape's level at each position of a run, the shape chosen once for the run.
     void niveaux (int indice, const float* x, float* v, int nombre) const noexcept;
     float niveauPerso (float x) const noexcept;
     void retarder (int canal, float* echantillons, int nombre) noexcept;
 
-    void assainir() noexcept;
+    void assainir (bool lateral, bool enBande) noexcept;
 
     double taux = 48000.0;
     int indiceEcriture = 0;

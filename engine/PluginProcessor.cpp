@@ -88,6 +88,9 @@ OndaraProcessor::OndaraProcessor()
 
     changerFormePerso (ondara::FORME_DEFAUT, false);
 
+    // The base class announced its layout before this class existed.
+    noterDisposition();
+
     positionEntendue = hoteCompensePosition (juce::PluginHostType::getHostPath());
     membre.logiciel = juce::PluginHostType().getHostDescription();
     velkora::reseau::brancher (membre, arbre);
@@ -167,23 +170,16 @@ void OndaraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     r.haut = brut[9]->load (std::memory_order_relaxed);
 
     const int canaux = buffer.getNumChannels();
-    const int nbPrincipal = juce::jmin (2, getMainBusNumInputChannels(), canaux);
+    const int nbPrincipal = juce::jmin (nbPrincipalBus.load (std::memory_order_relaxed), canaux);
 
     // Side-chain channels follow the main ones in the host's buffer.
     const float* lateral[2] = {};
-    int nbLateral = 0;
+    const int premier = premierLateral.load (std::memory_order_relaxed);
+    const int nbLateral =
+        juce::jmax (0, juce::jmin (nbLateralBus.load (std::memory_order_relaxed), canaux - premier));
 
-    if (getBusCount (true) > 1)
-    {
-        if (const auto* laterale = getBus (true, 1); laterale != nullptr && laterale->isEnabled())
-        {
-            const int premier = laterale->getChannelIndexInProcessBlockBuffer (0);
-            const int nombre = juce::jmin (2, laterale->getNumberOfChannels(), canaux - premier);
-
-            for (int c = 0; c < nombre; ++c)
-                lateral[nbLateral++] = buffer.getReadPointer (premier + c);
-        }
-    }
+    for (int c = 0; c < nbLateral; ++c)
+        lateral[c] = buffer.getReadPointer (premier + c);
 
     if (nbPrincipal <= 0)
         return;
@@ -315,6 +311,29 @@ void OndaraProcessor::updateTrackProperties (const TrackProperties& properties)
     }
 
     membre.envoyer (velkora::reseau::objet ({ { "type", "piste" }, { "piste", properties.name } }));
+}
+
+void OndaraProcessor::processorLayoutsChanged()
+{
+    noterDisposition();
+}
+
+void OndaraProcessor::noterDisposition() noexcept
+{
+    nbPrincipalBus.store (juce::jlimit (0, 2, getMainBusNumInputChannels()), std::memory_order_relaxed);
+    int premier = 0, nombre = 0;
+
+    if (getBusCount (true) > 1)
+    {
+        if (const auto* laterale = getBus (true, 1); laterale != nullptr && laterale->isEnabled())
+        {
+            premier = laterale->getChannelIndexInProcessBlockBuffer (0);
+            nombre = juce::jlimit (0, 2, laterale->getNumberOfChannels());
+        }
+    }
+
+    premierLateral.store (premier, std::memory_order_relaxed);
+    nbLateralBus.store (nombre, std::memory_order_relaxed);
 }
 
 bool OndaraProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

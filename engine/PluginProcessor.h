@@ -39,6 +39,7 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     void updateTrackProperties (const TrackProperties& properties) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    void processorLayoutsChanged() override;
 
     // Frequency text of the band edges: "150 Hz", "1,5 kHz", "12 kHz".
     static juce::String texteHz (float hz);
@@ -81,6 +82,14 @@ private:
 
     // Raw values of the ten parameters, in the host's order, for the audio thread.
     std::array<std::atomic<float>*, 10> brut{};
+
+    // Where the channels sit in the host's buffer, worked out when the layout changes
+    // instead of in every block: main channels used (0 to 2), first side-chain channel
+    // and side-chain channels used (0 to 2, 0 while that bus is off).
+    void noterDisposition() noexcept;
+    std::atomic<int> nbPrincipalBus{ 0 };
+    std::atomic<int> premierLateral{ 0 };
+    std::atomic<int> nbLateralBus{ 0 };
 
     // Fixed at construction from the host program (hoteCompensePosition).
     bool positionEntendue = false;
