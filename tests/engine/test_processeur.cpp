@@ -125,6 +125,64 @@ TEST (Processeur, DispositionsDeBus)
     EXPECT_TRUE (p.isBusesLayoutSupported (sansBus));
 }
 
+// The channels a block is read from follow each layout change, also one made
+// after preparation: the side-chain is found after the main channels, never written,
+// and triggers dips only while its bus is on.
+TEST (Processeur, LaDispositionSuitSesChangements)
+{
+    struct Cas
+    {
+        const char* nom;
+        Ensemble principal, laterale;
+    };
+
+    const auto aucun = Ensemble::disabled();
+    OndaraProcessor p;
+    p.arbre.getParameter ("mode")->setValueNotifyingHost (1.0f);
+    p.prepareToPlay (48000.0, 512);
+
+    for (const auto& c : { Cas{ "stereo, lateral stereo", Ensemble::stereo(), Ensemble::stereo() },
+                           Cas{ "stereo, sans lateral", Ensemble::stereo(), aucun },
+                           Cas{ "mono, lateral mono", Ensemble::mono(), Ensemble::mono() },
+                           Cas{ "mono, lateral stereo", Ensemble::mono(), Ensemble::stereo() },
+                           Cas{ "mono, sans lateral", Ensemble::mono(), aucun },
+                           Cas{ "stereo, lateral mono", Ensemble::stereo(), Ensemble::mono() } })
+    {
+        SCOPED_TRACE (c.nom);
+        juce::AudioProcessor::BusesLayout disposition;
+        disposition.inputBuses.add (c.principal);
+        disposition.inputBuses.add (c.laterale);
+        disposition.outputBuses.add (c.principal);
+        ASSERT_TRUE (p.setBusesLayout (disposition));
+
+        const int nbPrincipal = c.principal.size(), nbLateral = c.laterale.size();
+        const int total = nbPrincipal + nbLateral;
+        const int avant = p.moteur.nbDeclenchements.load();
+        juce::MidiBuffer midi;
+
+        // Half a second: silence on the main channels, one kick on each side-chain channel.
+        for (int b = 0; b < 48; ++b)
+        {
+            juce::AudioBuffer<float> bloc (total, 512);
+            bloc.clear();
+
+            for (int ch = nbPrincipal; ch < total; ++ch)
+                for (int i = 0; i < 512 && b == 4; ++i)
+                    bloc.setSample (ch, i, 0.9f * (float) std::sin (0.008 * i));
+
+            const juce::AudioBuffer<float> entree (bloc);
+            p.processBlock (bloc, midi);
+
+            for (int ch = nbPrincipal; ch < total; ++ch)
+                for (int i = 0; i < 512; ++i)
+                    ASSERT_EQ (bloc.getSample (ch, i), entree.getSample (ch, i)) << ch;
+        }
+
+        EXPECT_EQ (p.moteur.sidechainPresent.load(), nbLateral > 0);
+        EXPECT_EQ (p.moteur.nbDeclenchements.load() - avant, nbLateral > 0 ? 1 : 0);
+    }
+}
+
 TEST (Processeur, LatenceDeSixMillisecondes)
 {
     struct Cas
