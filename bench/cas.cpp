@@ -136,20 +136,24 @@ void Lecteur::retarder (juce::AudioBuffer<float>& tampon)
 {
     // The floor: what any plug-in with this look-ahead must at least do.
     const int latence = (int) retard[0].size();
+    float* const canaux[2] = { tampon.getWritePointer (0), tampon.getWritePointer (1) };
+    int indice = indiceRetard;
 
     for (int i = 0; i < tailleBloc; ++i)
     {
         for (int c = 0; c < 2; ++c)
         {
-            float& cellule = retard[c][(size_t) indiceRetard];
-            const float x = tampon.getSample (c, i);
-            tampon.setSample (c, i, cellule);
+            float& cellule = retard[c][(size_t) indice];
+            const float x = canaux[c][i];
+            canaux[c][i] = cellule;
             cellule = x;
         }
 
-        if (++indiceRetard >= latence)
-            indiceRetard = 0;
+        if (++indice >= latence)
+            indice = 0;
     }
+
+    indiceRetard = indice;
 }
 
 } // namespace banc
