@@ -15,24 +15,25 @@ namespace ondara
 // loop's own instructions.
 inline float lisser (const float* cibles, float* gains, int nombre, float gain, float coef) noexcept
 {
-    int i = 0;
+    const float* const finQuatre = cibles + (nombre - nombre % 4);
+    const float* const fin = cibles + nombre;
 
-    for (; i + 4 <= nombre; i += 4)
+    for (; cibles != finQuatre; cibles += 4, gains += 4)
     {
-        gain += (cibles[i] - gain) * coef;
-        gains[i] = gain;
-        gain += (cibles[i + 1] - gain) * coef;
-        gains[i + 1] = gain;
-        gain += (cibles[i + 2] - gain) * coef;
-        gains[i + 2] = gain;
-        gain += (cibles[i + 3] - gain) * coef;
-        gains[i + 3] = gain;
+        gain += (cibles[0] - gain) * coef;
+        gains[0] = gain;
+        gain += (cibles[1] - gain) * coef;
+        gains[1] = gain;
+        gain += (cibles[2] - gain) * coef;
+        gains[2] = gain;
+        gain += (cibles[3] - gain) * coef;
+        gains[3] = gain;
     }
 
-    for (; i < nombre; ++i)
+    for (; cibles != fin; ++cibles, ++gains)
     {
-        gain += (cibles[i] - gain) * coef;
-        gains[i] = gain;
+        gain += (cibles[0] - gain) * coef;
+        gains[0] = gain;
     }
 
     return gain;

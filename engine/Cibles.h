@@ -14,6 +14,34 @@ namespace ondara
 // A position past the end of the dip: no dip on that sample.
 constexpr float HORS_CREUX = 2.0f;
 
+// Positions of a run of samples from a phase that stays below the end of its cycle:
+// each sample's phase as a float, the phase advanced by `increment` after each. The
+// additions stay one after the other, in double; only the conversions go by four.
+inline void avancer (float* positions, int nombre, double& phase, double increment) noexcept
+{
+    int i = 0;
+    double p = phase;
+
+#if ONDARA_SSE2
+    for (; i + 4 <= nombre; i += 4)
+    {
+        const double p0 = p, p1 = p0 + increment, p2 = p1 + increment, p3 = p2 + increment;
+        p = p3 + increment;
+        const __m128 bas = _mm_cvtpd_ps (_mm_set_pd (p1, p0));
+        const __m128 haut = _mm_cvtpd_ps (_mm_set_pd (p3, p2));
+        _mm_storeu_ps (positions + i, _mm_movelh_ps (bas, haut));
+    }
+#endif
+
+    for (; i < nombre; ++i)
+    {
+        positions[i] = (float) p;
+        p += increment;
+    }
+
+    phase = p;
+}
+
 #if ONDARA_SSE2
 // Whether `niveauxSimd<TYPE>` exists: the two power curves stay scalar.
 template <int TYPE>
@@ -56,52 +84,81 @@ inline __m128 niveauxSimd (__m128 x) noexcept
 }
 #endif
 
-// The level of preset TYPE at each of `nombre` positions.
-template <int TYPE>
-inline void niveauxPreset (const float* x, float* v, int nombre) noexcept
+// The target of one sample from its shape level: 1 - depth * (1 - level); 1 where
+// the position is HORS_CREUX when `HORS` (the side-chain's dips end; tempo cycles
+// do not).
+template <bool HORS>
+inline float cibleDe (float position, float niveau, float profondeur) noexcept
 {
-    int i = 0;
-
-#if ONDARA_SSE2
-    if constexpr (niveauEnSimd<TYPE>)
-        for (; i + 4 <= nombre; i += 4)
-            _mm_storeu_ps (v + i, niveauxSimd<TYPE> (_mm_loadu_ps (x + i)));
-#endif
-
-    for (; i < nombre; ++i)
-        v[i] = courbeDe<TYPE> (x[i]);
+    const float cible = 1.0f - profondeur * (1.0f - niveau);
+    return HORS && position > 1.0f ? 1.0f : cible;
 }
 
-// Levels into targets, in place: 1 - depth * (1 - level); 1 where the position is
-// HORS_CREUX when `HORS` (the side-chain's dips end; tempo cycles do not).
+#if ONDARA_SSE2
+// cibleDe on four samples.
+template <bool HORS>
+inline __m128 ciblesSimd (__m128 positions, __m128 niveaux, __m128 profondeur) noexcept
+{
+    const __m128 un = _mm_set1_ps (1.0f);
+    const __m128 cible = _mm_sub_ps (un, _mm_mul_ps (profondeur, _mm_sub_ps (un, niveaux)));
+
+    if constexpr (HORS)
+    {
+        const __m128 hors = _mm_cmpgt_ps (positions, un);
+        return _mm_or_ps (_mm_and_ps (hors, un), _mm_andnot_ps (hors, cible));
+    }
+    else
+    {
+        return cible;
+    }
+}
+#endif
+
+// Levels into targets, in place, for a shape whose levels were worked out one by one.
 template <bool HORS>
 inline void ciblesDepuisNiveaux (float* v, const float* positions, float profondeur, int nombre) noexcept
 {
     int i = 0;
 
 #if ONDARA_SSE2
-    const __m128 un = _mm_set1_ps (1.0f);
     const __m128 p = _mm_set1_ps (profondeur);
 
     for (; i + 4 <= nombre; i += 4)
-    {
-        __m128 cible = _mm_sub_ps (un, _mm_mul_ps (p, _mm_sub_ps (un, _mm_loadu_ps (v + i))));
-
-        if constexpr (HORS)
-        {
-            const __m128 hors = _mm_cmpgt_ps (_mm_loadu_ps (positions + i), un);
-            cible = _mm_or_ps (_mm_and_ps (hors, un), _mm_andnot_ps (hors, cible));
-        }
-
-        _mm_storeu_ps (v + i, cible);
-    }
+        _mm_storeu_ps (v + i, ciblesSimd<HORS> (_mm_loadu_ps (positions + i), _mm_loadu_ps (v + i), p));
 #endif
 
     for (; i < nombre; ++i)
+        v[i] = cibleDe<HORS> (positions[i], v[i], profondeur);
+}
+
+// The target of each of `nombre` positions for preset TYPE: level and target in one
+// pass where the shape goes by four, levels then targets otherwise.
+template <int TYPE, bool HORS>
+inline void ciblesPreset (const float* x, float* cibles, int nombre, float profondeur) noexcept
+{
+#if ONDARA_SSE2
+    if constexpr (niveauEnSimd<TYPE>)
     {
-        const float cible = 1.0f - profondeur * (1.0f - v[i]);
-        v[i] = HORS && positions[i] > 1.0f ? 1.0f : cible;
+        const __m128 p = _mm_set1_ps (profondeur);
+        int i = 0;
+
+        for (; i + 4 <= nombre; i += 4)
+        {
+            const __m128 positions = _mm_loadu_ps (x + i);
+            _mm_storeu_ps (cibles + i, ciblesSimd<HORS> (positions, niveauxSimd<TYPE> (positions), p));
+        }
+
+        for (; i < nombre; ++i)
+            cibles[i] = cibleDe<HORS> (x[i], courbeDe<TYPE> (x[i]), profondeur);
+
+        return;
     }
+#endif
+
+    for (int i = 0; i < nombre; ++i)
+        cibles[i] = courbeDe<TYPE> (x[i]);
+
+    ciblesDepuisNiveaux<HORS> (cibles, x, profondeur, nombre);
 }
 
 } // namespace ondara

@@ -223,8 +223,7 @@ float Moteur::boucle (const Bloc& bloc) noexcept
             positionsTempo (positions, nombre, increment);
         }
 
-        niveaux (bloc.forme, positions, cibles, nombre);
-        ciblesDepuisNiveaux<SIDECHAIN> (cibles, positions, profondeur, nombre);
+        remplirCibles<SIDECHAIN> (bloc.forme, positions, cibles, nombre, profondeur);
 
         gain = lisser (cibles, gains, nombre, gain, coef);
         gainMin = minimum (gains, nombre, gainMin);
@@ -254,11 +253,8 @@ void Moteur::positionsTempo (float* positions, int nombre, double increment) noe
         const double libres = (1.0 - phaseTempo) / increment - 2.0;
         const int fin = libres > 0.0 ? i + (int) std::min (libres, (double) (nombre - i)) : i;
 
-        for (; i < fin; ++i)
-        {
-            positions[i] = (float) phaseTempo;
-            phaseTempo += increment;
-        }
+        avancer (positions + i, fin - i, phaseTempo, increment);
+        i = fin;
 
         if (i < nombre)
         {
@@ -271,31 +267,35 @@ void Moteur::positionsTempo (float* positions, int nombre, double increment) noe
     }
 }
 
-void Moteur::niveaux (int indice, const float* x, float* v, int nombre) const noexcept
+template <bool HORS>
+void Moteur::remplirCibles (
+    int indice, const float* x, float* cibles, int nombre, float profondeur) const noexcept
 {
     switch (indice)
     {
         case 1:
-            niveauxPreset<1> (x, v, nombre);
+            ciblesPreset<1, HORS> (x, cibles, nombre, profondeur);
             break;
         case 2:
-            niveauxPreset<2> (x, v, nombre);
+            ciblesPreset<2, HORS> (x, cibles, nombre, profondeur);
             break;
         case 3:
-            niveauxPreset<3> (x, v, nombre);
+            ciblesPreset<3, HORS> (x, cibles, nombre, profondeur);
             break;
         case 4:
-            niveauxPreset<4> (x, v, nombre);
+            ciblesPreset<4, HORS> (x, cibles, nombre, profondeur);
             break;
         case 5:
-            niveauxPreset<5> (x, v, nombre);
+            ciblesPreset<5, HORS> (x, cibles, nombre, profondeur);
             break;
         case 6:
             for (int i = 0; i < nombre; ++i)
-                v[i] = niveauPerso (x[i]);
+                cibles[i] = niveauPerso (x[i]);
+
+            ciblesDepuisNiveaux<HORS> (cibles, x, profondeur, nombre);
             break;
         default:
-            niveauxPreset<0> (x, v, nombre);
+            ciblesPreset<0, HORS> (x, cibles, nombre, profondeur);
             break;
     }
 }

@@ -91,6 +91,7 @@ public:
 
     // Read-only views for tests and diagnostics.
     double tempoCourant() const noexcept { return tempo; }
+    double phaseCycle() const noexcept { return phaseTempo; }
     const BandeTrois& bandes() const noexcept { return bande; }
 
     // Level of shape `indice` (0..5 presets, 6 the user table) at position p of a dip.
@@ -117,8 +118,11 @@ private:
     void appliquer (int canal, float* echantillons, const float* gains, int nombre) noexcept;
     void retardSeul (const Bloc& bloc) noexcept;
     void positionsTempo (float* positions, int nombre, double increment) noexcept;
-    // The shape's level at each position of a run, the shape chosen once for the run.
-    void niveaux (int indice, const float* x, float* v, int nombre) const noexcept;
+    // The gain target at each position of a run, the shape chosen once for the run;
+    // `HORS`: positions past the dip's end (HORS_CREUX) have no dip.
+    template <bool HORS>
+    void
+    remplirCibles (int indice, const float* x, float* cibles, int nombre, float profondeur) const noexcept;
     float niveauPerso (float x) const noexcept;
     void retarder (int canal, float* echantillons, int nombre) noexcept;
 

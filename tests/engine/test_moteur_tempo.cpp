@@ -1,6 +1,7 @@
 // Tempo mode: the dip cycle, its lock to the host, the look-ahead and the shapes.
 
 #include "banc_moteur.h"
+#include "engine/Vitesses.h"
 #include "shapes/FormePerso.h"
 
 #include <gtest/gtest.h>
@@ -442,5 +443,61 @@ INSTANTIATE_TEST_SUITE_P (Modes,
                                              enBande ({}),
                                              reglagesSidechain (true),
                                              enBande (reglagesSidechain (false))));
+
+} // namespace
+
+namespace
+{
+
+// The free-running phase at the ends of the tempo and rate ranges, where a cycle
+// spans the fewest and the most samples: after every block it is the phase of a
+// plain sample-by-sample accumulation with its wrap test, bit for bit (the engine
+// leaves the test out where the cycle cannot end).
+TEST (Tempo, LaPhaseLibreAuxBoutsDesPlages)
+{
+    struct Cas
+    {
+        double taux, tempo;
+        int vitesse;
+        bool ternaire;
+    };
+
+    for (const auto c : { Cas{ 1001.0, 399.0, 4, true },
+                          Cas{ 1001.0, 20.5, 0, false },
+                          Cas{ 768000.0, 20.5, 0, false },
+                          Cas{ 768000.0, 399.0, 4, true },
+                          Cas{ 44100.0, 133.0, 3, false } })
+    {
+        SCOPED_TRACE (c.taux);
+        SCOPED_TRACE (c.tempo);
+        Banc b (c.taux);
+        b.hote.presente = true;
+        b.hote.tempo = c.tempo;
+        b.reglages.vitesse = (float) c.vitesse;
+        b.reglages.ternaire = c.ternaire ? 1.0f : 0.0f;
+
+        const double increment = c.tempo / 60.0 / c.taux / ondara::noiresParCycle (c.vitesse, c.ternaire);
+        double attendue = 0.0;
+        Canaux sortie{ Canal (20000, 0.5f) };
+        std::size_t fait = 0;
+
+        b.jouer (sortie,
+                 {},
+                 0,
+                 sortie[0].size(),
+                 [&] (std::size_t fin)
+                 {
+                     for (; fait < fin; ++fait)
+                     {
+                         attendue += increment;
+
+                         if (attendue >= 1.0)
+                             attendue -= 1.0;
+                     }
+
+                     ASSERT_EQ (b.moteur.phaseCycle(), attendue) << fin;
+                 });
+    }
+}
 
 } // namespace
