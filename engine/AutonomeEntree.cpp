@@ -10,6 +10,8 @@
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include "../editor/TextesAutonome.h"
+
 #include <cstdio>
 
 namespace
@@ -58,16 +60,22 @@ public:
             return;
         }
 
+        // Before the window: its menu and dialogs read the mappings as they are built.
+        ondara::autonome::installerTraductions();
+
         fenetre = std::make_unique<juce::StandaloneFilterWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
             proprietes.getUserSettings(),
             false);
         fenetre->setVisible (true);
+        traducteur = std::make_unique<ondara::autonome::Traducteur>();
+        traducteur->toutTraduire();
     }
 
     void shutdown() override
     {
+        traducteur = nullptr;
         fenetre = nullptr;
         proprietes.saveIfNeeded();
     }
@@ -91,6 +99,7 @@ public:
 private:
     juce::ApplicationProperties proprietes;
     std::unique_ptr<juce::StandaloneFilterWindow> fenetre;
+    std::unique_ptr<ondara::autonome::Traducteur> traducteur;
 };
 
 } // namespace
