@@ -2,6 +2,7 @@
 // one, restart from a preset's points, throw a saved one away.
 
 #include "../engine/PluginProcessor.h"
+#include "../engine/Utf8.h"
 #include "../shapes/Bibliotheque.h"
 #include "../velkora/corbeille/Corbeille.h"
 #include "Controles.h"
@@ -9,6 +10,8 @@
 #include "PluginEditor.h"
 
 #include <algorithm>
+
+using ondara::utf8;
 
 namespace
 {
@@ -29,11 +32,6 @@ constexpr int ID_CORBEILLE = 300;
 // sub-menu lists every shape (300 + i, i its place in the whole list).
 constexpr int PAR_MENU = 100;
 
-juce::String texte (const char* utf8)
-{
-    return juce::String::fromUTF8 (utf8);
-}
-
 } // namespace
 
 juce::File OndaraEditor::dossierFormes()
@@ -47,7 +45,7 @@ juce::PopupMenu OndaraEditor::menuMesFormes (const juce::Array<juce::File>& list
 
     juce::PopupMenu menu;
     menu.addSectionHeader ("Mes formes");
-    menu.addItem (ID_ENREGISTRER, texte ("Enregistrer cette forme…"));
+    menu.addItem (ID_ENREGISTRER, utf8 ("Enregistrer cette forme…"));
 
     if (! liste.isEmpty())
     {
@@ -60,7 +58,7 @@ juce::PopupMenu OndaraEditor::menuMesFormes (const juce::Array<juce::File>& list
             menu.addItem (ID_CHARGER + j, ondara::nomForme (liste.getReference (debut + j)));
 
         if (montres < reste)
-            menu.addItem (ID_AUTRES, texte ("Autres formes…"));
+            menu.addItem (ID_AUTRES, utf8 ("Autres formes…"));
     }
 
     menu.addSeparator();
@@ -75,7 +73,7 @@ juce::PopupMenu OndaraEditor::menuMesFormes (const juce::Array<juce::File>& list
         juce::PopupMenu corbeille;
         for (int i = 0; i < liste.size(); ++i)
             corbeille.addItem (ID_CORBEILLE + i, ondara::nomForme (liste.getReference (i)));
-        menu.addSubMenu (texte ("Mettre une forme à la corbeille"), corbeille);
+        menu.addSubMenu (utf8 ("Mettre une forme à la corbeille"), corbeille);
     }
 
     return menu;

@@ -3,6 +3,7 @@
 // the status line. Drawn in this order, later over earlier.
 
 #include "../engine/PluginProcessor.h"
+#include "../engine/Utf8.h"
 #include "../engine/Vitesses.h"
 #include "../velkora/decor/Fond.h"
 #include "Controles.h"
@@ -12,13 +13,10 @@
 #include <algorithm>
 #include <cmath>
 
+using ondara::utf8;
+
 namespace
 {
-
-juce::String texte (const char* utf8)
-{
-    return juce::String::fromUTF8 (utf8);
-}
 
 int indice (float brut, int dernier)
 {
@@ -57,7 +55,7 @@ juce::String OndaraEditor::texteVolume (float g)
 {
     juce::String db;
     if (g <= 0.001f)
-        db = texte ("−∞");
+        db = utf8 ("−∞");
     else if (g > 0.994f)
         db = "0.0";
     else
@@ -68,7 +66,7 @@ juce::String OndaraEditor::texteVolume (float g)
 juce::String OndaraEditor::texteCycle() const
 {
     const int vitesse = indice (valeurParametre ("vitesse"), 4);
-    auto t = texte (modeSidechain() ? "un creux à chaque coup · durée " : "un cycle = ") +
+    auto t = utf8 (modeSidechain() ? "un creux à chaque coup · durée " : "un cycle = ") +
              ondara::NOMS_VITESSES[vitesse];
     if (valeurParametre ("ternaire") > 0.5f)
         t += " ternaire";
@@ -77,8 +75,8 @@ juce::String OndaraEditor::texteCycle() const
 
 juce::String OndaraEditor::sousTitre() const
 {
-    return texte (modeSidechain() ? "l'effet sidechain lancé par une autre piste"
-                                  : "l'effet sidechain calé sur ton tempo");
+    return utf8 (modeSidechain() ? "l'effet sidechain lancé par une autre piste"
+                                 : "l'effet sidechain calé sur ton tempo");
 }
 
 juce::String OndaraEditor::texteAnticipation() const
@@ -132,19 +130,19 @@ void OndaraEditor::paint (juce::Graphics& g)
     g.setColour (surDecor.texteDiscret);
     g.setFont (ondara::police (10.5f, true));
     g.drawText (
-        texte (sidechain ? "DURÉE DU CREUX" : "VITESSE"), zoneLibelleVitesse, juce::Justification::centred);
+        utf8 (sidechain ? "DURÉE DU CREUX" : "VITESSE"), zoneLibelleVitesse, juce::Justification::centred);
 
     auto discret = surDecor.texteDiscret;
     if (! sidechain)
         discret =
             discret.withAlpha ((juce::uint8) std::min (255, (int) std::round (discret.getAlpha() * 0.32f)));
     g.setColour (discret);
-    g.drawText (texte ("DÉCLENCHÉ PAR"), zoneLibelleEcoute, juce::Justification::centred);
+    g.drawText (utf8 ("DÉCLENCHÉ PAR"), zoneLibelleEcoute, juce::Justification::centred);
 
     const bool autre = choixEcoute != nullptr ? choixEcoute->choix == 1 : valeurParametre ("ecoute") > 0.5f;
     g.setFont (ondara::police (10.5f, false));
-    g.drawFittedText (texte (autre ? "un autre instrument :\nOndara écoute tout le son"
-                                   : "un kick :\nOndara n'écoute que le grave"),
+    g.drawFittedText (utf8 (autre ? "un autre instrument :\nOndara écoute tout le son"
+                                  : "un kick :\nOndara n'écoute que le grave"),
                       zoneAideEcoute,
                       juce::Justification::centredTop,
                       2,
@@ -285,8 +283,7 @@ void OndaraEditor::peindreCourbe (juce::Graphics& g,
     {
         g.setColour (palette.texteSecondaire);
         g.setFont (ondara::police (12.5f, true));
-        g.drawText (
-            texte ("monte la Quantité pour voir ta forme"), cadre, juce::Justification::centred, true);
+        g.drawText (utf8 ("monte la Quantité pour voir ta forme"), cadre, juce::Justification::centred, true);
     }
 
     // Live position: on the curve while a dip runs, resting at the top right
@@ -349,7 +346,7 @@ void OndaraEditor::peindreCourbe (juce::Graphics& g,
 
         g.setColour (palette.texteDiscret);
         g.setFont (ondara::mono (9.0f));
-        g.drawText (texte ("entrée"),
+        g.drawText (utf8 ("entrée"),
                     juce::Rectangle<float> (
                         M.getCentreX() - 24.0f, bandes.haut.getY(), 48.0f, bandes.haut.getHeight()),
                     juce::Justification::centred,
@@ -364,7 +361,7 @@ void OndaraEditor::peindreCourbe (juce::Graphics& g,
     if (perso)
     {
         boite.removeFromRight (std::min (128.0f, boite.getWidth()));
-        g.drawText (texte ("glisse les points · double-clic : ajouter / enlever · petits ronds : arrondi"),
+        g.drawText (utf8 ("glisse les points · double-clic : ajouter / enlever · petits ronds : arrondi"),
                     boite,
                     juce::Justification::centredLeft,
                     true);

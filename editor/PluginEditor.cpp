@@ -2,6 +2,7 @@
 
 #include "../assets/Ressources.h"
 #include "../engine/PluginProcessor.h"
+#include "../engine/Utf8.h"
 #include "../engine/Vitesses.h"
 #include "../velkora/decor/Fond.h"
 #include "Controles.h"
@@ -10,13 +11,10 @@
 
 #include <cmath>
 
+using ondara::utf8;
+
 namespace
 {
-
-juce::String texte (const char* utf8)
-{
-    return juce::String::fromUTF8 (utf8);
-}
 
 juce::RangedAudioParameter& parametre (OndaraProcessor& p, const char* id)
 {
@@ -40,7 +38,7 @@ OndaraEditor::OndaraEditor (OndaraProcessor& p) : juce::AudioProcessorEditor (p)
     decor = std::make_unique<velkora::decor::Fond> (decorclair::donnees, decorclair::taille);
 
     boutonQuantite =
-        std::make_unique<Bouton> (p.arbre, "quantite", texte ("Quantité"), "la profondeur du creux", " %");
+        std::make_unique<Bouton> (p.arbre, "quantite", utf8 ("Quantité"), "la profondeur du creux", " %");
     boutonQuantite->texteValeur = [] (double v) { return texteProfondeur (v); };
     boutonSeuil = std::make_unique<Bouton> (p.arbre, "seuil", "Seuil", "plus bas = plus sensible", " dB");
     addAndMakeVisible (*boutonQuantite);
@@ -50,26 +48,25 @@ OndaraEditor::OndaraEditor (OndaraProcessor& p) : juce::AudioProcessorEditor (p)
     for (auto* nom : ondara::NOMS_VITESSES)
         vitesses.add (nom);
     choixVitesse = std::make_unique<Segments> (parametre (p, "vitesse"), vitesses, nullptr);
-    choixVitesse->setTooltip (texte ("La longueur d'un creux : 1/4 = une noire (un creux à chaque temps), "
-                                     "1/8 = une croche…"));
+    choixVitesse->setTooltip (utf8 ("La longueur d'un creux : 1/4 = une noire (un creux à chaque temps), "
+                                    "1/8 = une croche…"));
     addAndMakeVisible (*choixVitesse);
 
     interrupteurTernaire = std::make_unique<Interrupteur> (parametre (p, "ternaire"), "Ternaire", nullptr);
-    interrupteurTernaire->setTooltip (texte ("En triolets : trois creux là où il y en avait deux"));
+    interrupteurTernaire->setTooltip (utf8 ("En triolets : trois creux là où il y en avait deux"));
     addAndMakeVisible (*interrupteurTernaire);
 
     choixEcoute = std::make_unique<Segments> (
         parametre (p, "ecoute"), juce::StringArray{ "Kick", "Autre" }, [this] { repaint(); });
-    choixEcoute->setTooltip (texte ("Ce que Ondara écoute sur la piste branchée. Kick : seulement son grave "
-                                    "(un kick, même noyé dans une batterie). Autre : tout le son (caisse "
-                                    "claire, voix, n'importe quel instrument)."));
+    choixEcoute->setTooltip (utf8 ("Ce que Ondara écoute sur la piste branchée. Kick : seulement son grave "
+                                   "(un kick, même noyé dans une batterie). Autre : tout le son (caisse "
+                                   "claire, voix, n'importe quel instrument)."));
     addAndMakeVisible (*choixEcoute);
 
     zoneFrequences = std::make_unique<Zone> (parametre (p, "bas"), parametre (p, "haut"));
-    zoneFrequences->setTooltip (
-        texte ("La bande qui se creuse : glisse ses deux bords (ou son milieu pour la "
-               "déplacer). Un bord poussé au bout = jusqu'au bout du son. Le reste du "
-               "son n'est pas touché."));
+    zoneFrequences->setTooltip (utf8 ("La bande qui se creuse : glisse ses deux bords (ou son milieu pour la "
+                                      "déplacer). Un bord poussé au bout = jusqu'au bout du son. Le reste du "
+                                      "son n'est pas touché."));
     zoneFrequences->surClicInactif = [this]
     {
         if (! bandeSeule())
@@ -79,29 +76,28 @@ OndaraEditor::OndaraEditor (OndaraProcessor& p) : juce::AudioProcessorEditor (p)
 
     choixBande = std::make_unique<Segments> (
         parametre (p, "bande"), juce::StringArray{ "Tout le son", "Une bande" }, [this] { majMode(); });
-    choixBande->setTooltip (texte ("Tout le son se creuse, ou seulement une bande de fréquences (par exemple "
-                                   "le grave : la basse laisse la place au kick, le reste ne bouge pas)"));
+    choixBande->setTooltip (utf8 ("Tout le son se creuse, ou seulement une bande de fréquences (par exemple "
+                                  "le grave : la basse laisse la place au kick, le reste ne bouge pas)"));
     addAndMakeVisible (*choixBande);
 
     boutonMesFormes = std::make_unique<Pilule> ("Mes formes");
-    boutonMesFormes->setTooltip (texte ("Enregistre ta forme pour la retrouver dans tous tes projets, "
-                                        "recharge-en une, ou repars d'une forme toute faite"));
+    boutonMesFormes->setTooltip (utf8 ("Enregistre ta forme pour la retrouver dans tous tes projets, "
+                                       "recharge-en une, ou repars d'une forme toute faite"));
     boutonMesFormes->surClic = [this] { ouvrirMesFormes(); };
     addChildComponent (*boutonMesFormes);
 
     choixFormes = std::make_unique<Formes> (parametre (p, "forme"));
     choixFormes->sourcePerso = [this] { return processeur.lireFormePerso(); };
     choixFormes->surChangement = [this] { majMode(); };
-    choixFormes->setTooltip (
-        texte ("La forme du creux : la façon dont le son revient. « Perso » : dessine la "
-               "tienne directement sur la courbe."));
+    choixFormes->setTooltip (utf8 ("La forme du creux : la façon dont le son revient. « Perso » : dessine la "
+                                   "tienne directement sur la courbe."));
     addAndMakeVisible (*choixFormes);
 
     choixMode = std::make_unique<Segments> (
         parametre (p, "mode"), juce::StringArray{ "Tempo", "Sidechain" }, [this] { majMode(); });
-    choixMode->setTooltip (texte ("Tempo : l'effet suit le tempo du morceau. Sidechain : chaque coup de la "
-                                  "piste branchée sur l'entrée latérale (ton kick, ou un autre instrument) "
-                                  "lance un creux."));
+    choixMode->setTooltip (utf8 ("Tempo : l'effet suit le tempo du morceau. Sidechain : chaque coup de la "
+                                 "piste branchée sur l'entrée latérale (ton kick, ou un autre instrument) "
+                                 "lance un creux."));
     addAndMakeVisible (*choixMode);
 
     majMode();
@@ -161,7 +157,7 @@ juce::String OndaraEditor::texteProfondeur (double v)
 {
     // std::round rounds halves away from zero.
     const auto n = (int) std::round (v);
-    auto t = juce::String (n) + texte (" %  ·  ");
+    auto t = juce::String (n) + utf8 (" %  ·  ");
 
     if (n <= 0)
         return t + "rien";

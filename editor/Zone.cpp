@@ -1,19 +1,12 @@
 #include "../engine/PluginProcessor.h"
+#include "../engine/Utf8.h"
 #include "Controles.h"
 #include "Palette.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-
-juce::String utf8 (const char* texte)
-{
-    return juce::String::fromUTF8 (texte);
-}
-
-} // namespace
+using ondara::utf8;
 
 OndaraEditor::Zone::Zone (juce::RangedAudioParameter& bas, juce::RangedAudioParameter& haut)
     : attacheBas (bas,

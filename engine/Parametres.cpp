@@ -3,6 +3,7 @@
 #include "../shapes/FormePerso.h"
 #include "Nombre.h"
 #include "PluginProcessor.h"
+#include "Utf8.h"
 #include "Vitesses.h"
 
 #include <cmath>
@@ -13,11 +14,6 @@ namespace ondara
 
 namespace
 {
-
-juce::String utf8 (const char* texte)
-{
-    return juce::String::fromUTF8 (texte);
-}
 
 juce::StringArray liste (const char* const* noms, int nombre)
 {

@@ -1,5 +1,6 @@
 #include "Demo.h"
 
+#include "../../engine/Utf8.h"
 #include "Interruption.h"
 #include "Rendu.h"
 
@@ -16,11 +17,6 @@ namespace
 constexpr double PI2 = 2.0 * 3.14159265358979323846;
 constexpr int LONGUEUR = (int) (TAUX_DEMO * DUREE_DEMO);
 constexpr double SECONDES_PAR_MESURE = 240.0 / TEMPO_DEMO;
-
-juce::String utf8 (const char* texte)
-{
-    return juce::String::fromUTF8 (texte);
-}
 
 // One chord per bar, A minor, F, C, G: the bass note, then the pad's notes (Hz).
 struct Accord

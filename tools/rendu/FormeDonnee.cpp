@@ -1,5 +1,6 @@
 #include "FormeDonnee.h"
 
+#include "../../engine/Utf8.h"
 #include "shapes/Bibliotheque.h"
 
 namespace ondara::rendu
@@ -7,11 +8,6 @@ namespace ondara::rendu
 
 namespace
 {
-
-juce::String utf8 (const char* texte)
-{
-    return juce::String::fromUTF8 (texte);
-}
 
 // The library's shape of that name, the case ignored; a file with no path if none.
 juce::File formeDeLaBibliotheque (const juce::String& nom)

@@ -1,5 +1,6 @@
 #include "Image.h"
 
+#include "../../engine/Utf8.h"
 #include "editor/Logo.h"
 #include "editor/Palette.h"
 
@@ -17,11 +18,6 @@ constexpr float HAUT_ENTREE = 70.0f;
 constexpr float HAUT_SORTIE = 257.0f;
 constexpr float HAUTEUR_PISTE = 175.0f;
 constexpr float HAUT_AXE = 442.0f;
-
-juce::String utf8 (const char* texte)
-{
-    return juce::String::fromUTF8 (texte);
-}
 
 // A round step giving at most `maximum` marks over `duree`.
 double pas (double duree, int maximum, std::initializer_list<double> candidats)

@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include "../../engine/Utf8.h"
 #include "Valeurs.h"
 #include "engine/Parametres.h"
 
@@ -10,11 +11,6 @@ namespace ondara::rendu
 
 namespace
 {
-
-juce::String utf8 (const char* texte)
-{
-    return juce::String::fromUTF8 (texte);
-}
 
 // Read with the plug-in's own number rules.
 bool lireNombre (const juce::String& texte, double bas, double haut, double& resultat)

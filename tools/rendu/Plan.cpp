@@ -1,4 +1,5 @@
 #include "Plan.h"
+#include "../../engine/Utf8.h"
 
 #include <set>
 
@@ -7,11 +8,6 @@ namespace ondara::rendu
 
 namespace
 {
-
-juce::String utf8 (const char* texte)
-{
-    return juce::String::fromUTF8 (texte);
-}
 
 juce::File depuisLigne (const juce::String& chemin)
 {

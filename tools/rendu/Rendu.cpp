@@ -1,5 +1,6 @@
 #include "Rendu.h"
 
+#include "../../engine/Utf8.h"
 #include "Apercu.h"
 #include "Image.h"
 #include "Interruption.h"
@@ -21,11 +22,6 @@ namespace
 // Chunks of whole blocks go between the file thread and the processor, which
 // still sees the same blocks as when it is fed one at a time.
 constexpr int TAILLE_LOT = 32 * TAILLE_BLOC;
-
-juce::String utf8 (const char* texte)
-{
-    return juce::String::fromUTF8 (texte);
-}
 
 juce::String chemin (const juce::File& f)
 {

@@ -1,5 +1,6 @@
 #include "Valeurs.h"
 
+#include "../../engine/Utf8.h"
 #include "engine/Parametres.h"
 
 #include <cmath>
@@ -9,11 +10,6 @@ namespace ondara::rendu
 
 namespace
 {
-
-juce::String utf8 (const char* texte)
-{
-    return juce::String::fromUTF8 (texte);
-}
 
 juce::String listeIdentifiants()
 {

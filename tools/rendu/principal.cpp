@@ -1,6 +1,7 @@
 // ondara-rendu: Ondara without a DAW. Renders audio files (or its own demo)
 // through the real OndaraProcessor, from a terminal or a script.
 
+#include "../../engine/Utf8.h"
 #include "Demo.h"
 #include "FormeDonnee.h"
 #include "Interruption.h"
@@ -15,16 +16,13 @@
 
 #include <cstdio>
 
+using ondara::utf8;
+
 namespace
 {
 
 constexpr int ERREUR_COMMANDE = 2; // the command line itself is wrong
 constexpr int ERREUR_FICHIER = 1;  // a file cannot be read or written
-
-juce::String utf8 (const char* texte)
-{
-    return juce::String::fromUTF8 (texte);
-}
 
 void dire (const juce::String& texte)
 {
