@@ -177,8 +177,15 @@ int portDepuisTexte (const char* texte)
     if (texte == nullptr)
         return parDefaut;
 
-    const juce::int64 port = juce::String::fromUTF8 (texte).getLargeIntValue();
-    return port < 1025 || port > 65536 - PORTS ? parDefaut : (int) port;
+    // Digits alone, five at most, white space around them allowed: JUCE's reader
+    // would take "50000abc", wrap 2^64 + 50000 round to 50000 and negate -2^63.
+    const auto mot = juce::String::fromUTF8 (texte).trim();
+
+    if (mot.isEmpty() || mot.length() > 5 || ! mot.containsOnly ("0123456789"))
+        return parDefaut;
+
+    const int port = mot.getIntValue();
+    return port < 1025 || port > 65536 - PORTS ? parDefaut : port;
 }
 
 int premierPort()
