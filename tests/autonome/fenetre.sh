@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Standalone application driven as a user would, under a virtual display:
-# its window opens at the editor's size, a screenshot is taken, and a click on
-# the title bar's close button quits it cleanly, saving the plug-in's state.
+# its window opens at the editor's size, a screenshot is taken, its audio
+# settings open under their French title and close, and a click on the title
+# bar's close button quits it cleanly, saving the plug-in's state.
 #   fenetre.sh ONDARA DOSSIER_IMAGES
 set -euo pipefail
 ondara=$1
@@ -31,6 +32,24 @@ echo "fenêtre : ${largeur} x ${hauteur}"
 
 xwd -id "$fenetre" -silent | xwdtopnm 2> /dev/null | pnmtopng > "$images/autonome.png"
 [ -s "$images/autonome.png" ]
+
+# The notice's « Réglages… » button opens JUCE's audio settings, whose title comes
+# through the French mappings; Escape closes them again.
+xdotool mousemove --window "$fenetre" $((largeur - 4 - 5 - 35)) $((4 + 26 + 15)) click 1
+reglages=$(timeout 10 xdotool search --sync --onlyvisible --name '^Réglages audio et MIDI$' | head -n 1)
+sleep 0.5
+xwd -id "$reglages" -silent | xwdtopnm 2> /dev/null | pnmtopng > "$images/autonome-reglages.png"
+[ -s "$images/autonome-reglages.png" ]
+xdotool key Escape
+for _ in $(seq 50); do
+    xdotool search --onlyvisible --name '^Réglages audio et MIDI$' > /dev/null || break
+    sleep 0.1
+done
+if xdotool search --onlyvisible --name '^Réglages audio et MIDI$' > /dev/null; then
+    echo "les réglages audio ne se ferment pas" >&2
+    exit 1
+fi
+echo "réglages audio ouverts et refermés"
 
 # The close button is the last of the title bar, at its right end.
 xdotool mousemove --window "$fenetre" $((largeur - 4 - 13)) $((4 + 13)) click 1
