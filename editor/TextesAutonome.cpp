@@ -58,7 +58,6 @@ constexpr Paire TRADUITS[] = {
     { "Scan for bluetooth MIDI devices", "Chercher les appareils MIDI Bluetooth" },
     { "none", "aucun" },
     { "Cancel", "Annuler" },
-    { "OK", "OK" },
     { "Yes", "Oui" },
     { "No", "Non" },
     { "Open", "Ouvrir" },
@@ -75,7 +74,6 @@ constexpr Paire TRADUITS[] = {
     { "file:", "fichier" ONDARA_DEUX_POINTS },
     { "Home folder", "Dossier personnel" },
     { "Desktop", "Bureau" },
-    { "Documents", "Documents" },
     { "Music", "Musique" },
     { "Pictures", "Images" },
 };

@@ -116,12 +116,15 @@ private:
 inline void Detecteur::filtrer (
     const float* const* lateral, int nbLateral, int debut, int nombre, float* det, float* hf) noexcept
 {
+#if ONDARA_SSE2
+    // Both channels of a stereo side-chain at once; the loop below is its scalar meaning.
     if (nbLateral == 2)
     {
         filtrerDeuxCanaux (
             filtres[0], filtres[1], kick, lateral[0] + debut, lateral[1] + debut, nombre, det, hf);
         return;
     }
+#endif
 
     std::fill (det, det + nombre, 0.0f);
     std::fill (hf, hf + nombre, 0.0f);

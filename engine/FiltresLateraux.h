@@ -1,15 +1,16 @@
 #pragma once
 
 // The detector's side-chain filters on a stereo side-chain, both channels at once:
-// the low-pass of the two channels in one SIMD register and their high-pass in
+// the low-pass of the two channels in one SSE2 register and their high-pass in
 // another. Each channel keeps its state in its own PaireBiquad (low-pass in lane 0,
 // high-pass in lane 1); each lane does the arithmetic of Biquad::traiter, so the
-// values are the bits of the channel-by-channel path.
+// values are the bits of the channel-by-channel loop in Detecteur::filtrer, which
+// is also what builds without SSE2 run.
 
 #include "PaireBiquad.h"
 #include "Simd.h"
 
-#include <cmath>
+#if ONDARA_SSE2
 
 namespace ondara
 {
@@ -30,7 +31,6 @@ inline void filtrerDeuxCanaux (PaireBiquad& gauche,
     const Biquad bas0 = gauche.voie (0), bas1 = droite.voie (0);
     const Biquad haut0 = gauche.voie (1), haut1 = droite.voie (1);
 
-#if ONDARA_SSE2
     // _mm_set_pd takes the upper lane first: lane 0 is the left channel.
     const auto deux = [] (double v0, double v1) { return _mm_set_pd (v1, v0); };
     const __m128d bb0 = deux (bas0.b0, bas1.b0), bb1 = deux (bas0.b1, bas1.b1), bb2 = deux (bas0.b2, bas1.b2);
@@ -80,36 +80,8 @@ inline void filtrerDeuxCanaux (PaireBiquad& gauche,
 
     rendre (0, bs1, bs2);
     rendre (1, hs1, hs2);
-#else
-    Biquad sections[4] = { bas0, bas1, haut0, haut1 };
-
-    for (int i = 0; i < nombre; ++i)
-    {
-        const float x[2] = { x0[i], x1[i] };
-        float d = 0.0f, h = 0.0f;
-
-        for (int c = 0; c < 2; ++c)
-        {
-            const double l = sections[c].traiter ((double) x[c]);
-            const float valeur = kick ? (float) std::abs (l) : std::abs (x[c]);
-            const float haute = (float) std::abs (sections[2 + c].traiter ((double) x[c]));
-
-            if (valeur > d)
-                d = valeur;
-
-            if (haute > h)
-                h = haute;
-        }
-
-        det[i] = d;
-        hf[i] = h;
-    }
-
-    gauche.reglerEtat (0, sections[0].s1, sections[0].s2);
-    droite.reglerEtat (0, sections[1].s1, sections[1].s2);
-    gauche.reglerEtat (1, sections[2].s1, sections[2].s2);
-    droite.reglerEtat (1, sections[3].s1, sections[3].s2);
-#endif
 }
 
 } // namespace ondara
+
+#endif

@@ -94,7 +94,8 @@ public:
     double phaseCycle() const noexcept { return phaseTempo; }
     const BandeTrois& bandes() const noexcept { return bande; }
 
-    // Level of shape `indice` (0..5 presets, 6 the user table) at position p of a dip.
+    // Level of shape `indice` (0..5 presets, 6 the user table) at position p of a dip:
+    // one sample of what the sample loop works out a run at a time.
     float niveauForme (int indice, double p) const noexcept;
 
 private:
