@@ -25,6 +25,8 @@ PAQUETS=(
     fonts-inter
     # a display for the Standalone window tests, and what drives and photographs it
     xvfb xauth xdotool x11-utils x11-apps netpbm
+    # an MP3 encoder, to give ondara-rendu a real MP3 to read
+    lame
 )
 
 manquants=()

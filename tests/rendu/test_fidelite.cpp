@@ -303,4 +303,57 @@ TEST (RenduFormats, OggVorbis)
     EXPECT_EQ (rendu.echantillons.getNumSamples(), lu.echantillons.getNumSamples());
 }
 
+// An MP3, as a user gives one: the program writes WAV beside it (there is no MP3
+// writer), at the rate, channels and length JUCE decodes, in 32-bit float so that
+// the decoded samples are kept, and the same samples as the processor driven by hand
+// with the program's defaults (120 BPM from quarter note 0).
+TEST (RenduFormats, Mp3RenduEnWav)
+{
+    essai::Dossier dossier;
+    const auto entree = musique (2, 44100 * 2, 44100.0, 5u);
+    ASSERT_TRUE (essai::ecrireSon (dossier / "basse.wav", entree, 44100.0, 16));
+
+    juce::ChildProcess lame;
+    ASSERT_TRUE (lame.start (juce::StringArray{ "lame",
+                                                "--quiet",
+                                                "-b",
+                                                "192",
+                                                (dossier / "basse.wav").getFullPathName(),
+                                                (dossier / "basse.mp3").getFullPathName() }))
+        << "lame introuvable : scripts/preparer-machine.sh l'installe";
+    ASSERT_TRUE (lame.waitForProcessToFinish (60000));
+    ASSERT_EQ (lame.getExitCode(), 0u);
+
+    const auto lu = essai::lireSon (dossier / "basse.mp3");
+    ASSERT_EQ (lu.format, "MP3 file");
+    ASSERT_GE (lu.echantillons.getNumSamples(), 44100 * 2);
+
+    const auto execution = essai::lancer ({ "basse.mp3" }, dossier.chemin());
+    ASSERT_EQ (execution.code, 0) << execution.erreurs;
+
+    const auto rendu = essai::lireSon (dossier / "basse-ondara.wav");
+    EXPECT_FALSE ((dossier / "basse-ondara.mp3").exists());
+    EXPECT_EQ (rendu.format, "WAV file");
+    EXPECT_EQ (rendu.taux, 44100.0);
+    EXPECT_EQ (rendu.bits, 32);
+    EXPECT_TRUE (rendu.flottant);
+    ASSERT_EQ (rendu.echantillons.getNumChannels(), 2);
+    ASSERT_EQ (rendu.echantillons.getNumSamples(), lu.echantillons.getNumSamples());
+
+    const auto attendu = directement (lu.echantillons, nullptr, 44100.0, {}, 120.0, 0.0);
+    int differents = 0;
+    float ecart = 0.0f;
+
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < rendu.echantillons.getNumSamples(); ++i)
+        {
+            differents += rendu.echantillons.getSample (k, i) != attendu.getSample (k, i) ? 1 : 0;
+            ecart = std::max (
+                ecart, std::abs (rendu.echantillons.getSample (k, i) - lu.echantillons.getSample (k, i)));
+        }
+
+    EXPECT_EQ (differents, 0);
+    EXPECT_GT (ecart, 0.05f); // the default dips did something
+}
+
 } // namespace
