@@ -1,7 +1,7 @@
 #pragma once
 
 // The gains of a run: smoothed from their targets, their minimum for the display,
-// and applied to one channel.
+// and applied to one channel, with or without its pass through the look-ahead.
 
 #include "Simd.h"
 
@@ -64,28 +64,59 @@ inline float minimum (const float* gains, int nombre, float depart) noexcept
     return depart;
 }
 
-// Samples whose gain is 1 or more (or NaN) are left as they are, not multiplied: an
-// idle effect is bit-transparent.
+// The gain on one sample. A sample whose gain is 1 or more (or NaN) is left as it
+// is, not multiplied: an idle effect is bit-transparent.
+inline float avecGain (float x, float gain) noexcept
+{
+    return gain < 1.0f ? x * gain : x;
+}
+
+#if ONDARA_SSE2
+// avecGain on four samples: the product where the gain is below 1, the sample elsewhere.
+inline __m128 avecGain (__m128 x, __m128 gains) noexcept
+{
+    const __m128 baisse = _mm_cmplt_ps (gains, _mm_set1_ps (1.0f));
+    return _mm_or_ps (_mm_and_ps (baisse, _mm_mul_ps (x, gains)), _mm_andnot_ps (baisse, x));
+}
+#endif
+
+// The gains on a run of one channel, in place (the path without look-ahead).
 inline void appliquerGains (float* x, const float* gains, int nombre) noexcept
 {
     int i = 0;
 
 #if ONDARA_SSE2
-    // Four at a time: the product where the gain is below 1, the sample elsewhere.
-    const __m128 un = _mm_set1_ps (1.0f);
+    for (; i + 4 <= nombre; i += 4)
+        _mm_storeu_ps (x + i, avecGain (_mm_loadu_ps (x + i), _mm_loadu_ps (gains + i)));
+#endif
 
+    for (; i < nombre; ++i)
+        x[i] = avecGain (x[i], gains[i]);
+}
+
+// The look-ahead and the gains in one pass, over a piece of the delay line that does
+// not wrap: each sample of `x` goes into the line, and the one it replaces comes out
+// with its gain. The same bits as a swap followed by appliquerGains, with one store
+// and one load less per sample.
+inline void retarderAvecGains (float* x, float* ligne, const float* gains, int nombre) noexcept
+{
+    int i = 0;
+
+#if ONDARA_SSE2
     for (; i + 4 <= nombre; i += 4)
     {
-        const __m128 echantillons = _mm_loadu_ps (x + i);
-        const __m128 g = _mm_loadu_ps (gains + i);
-        const __m128 baisse = _mm_cmplt_ps (g, un);
-        const __m128 produit = _mm_mul_ps (echantillons, g);
-        _mm_storeu_ps (x + i, _mm_or_ps (_mm_and_ps (baisse, produit), _mm_andnot_ps (baisse, echantillons)));
+        const __m128 sortant = _mm_loadu_ps (ligne + i);
+        _mm_storeu_ps (ligne + i, _mm_loadu_ps (x + i));
+        _mm_storeu_ps (x + i, avecGain (sortant, _mm_loadu_ps (gains + i)));
     }
 #endif
 
     for (; i < nombre; ++i)
-        x[i] = gains[i] < 1.0f ? x[i] * gains[i] : x[i];
+    {
+        const float sortant = ligne[i];
+        ligne[i] = x[i];
+        x[i] = avecGain (sortant, gains[i]);
+    }
 }
 
 } // namespace ondara

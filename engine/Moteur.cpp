@@ -300,38 +300,58 @@ void Moteur::remplirCibles (
     }
 }
 
-// One main channel over a run: through the look-ahead, then the gain on the whole
-// sound or on the middle band.
-template <bool EN_BANDE>
-void Moteur::appliquer (int canal, float* echantillons, const float* gains, int nombre) noexcept
+// Calls piece (fait, indice, morceau) for each piece of a run of `nombre` samples that
+// does not wrap the delay line, from the write index: `fait` samples of the run come
+// before it, it starts at `indice` in the line. The write index itself is advanced by
+// the caller, once for all channels.
+template <typename Morceau>
+ONDARA_EN_LIGNE void Moteur::parMorceaux (int nombre, Morceau&& piece) const noexcept
 {
-    retarder (canal, echantillons, nombre);
-
-    if constexpr (EN_BANDE)
-        bande.traiter (canal, echantillons, gains, nombre);
-    else
-        appliquerGains (echantillons, gains, nombre);
-}
-
-// Swaps a run of one channel with its delay line from the write index, in pieces that
-// do not wrap; the write index itself is advanced by the caller, once for all channels.
-void Moteur::retarder (int canal, float* echantillons, int nombre) noexcept
-{
-    if (latence <= 0)
-        return;
-
-    float* const ligne = retards[canal].data();
-
     for (int fait = 0, indice = indiceEcriture; fait < nombre;)
     {
         const int morceau = std::min (nombre - fait, latence - indice);
-        std::swap_ranges (echantillons + fait, echantillons + fait + morceau, ligne + indice);
+        piece (fait, indice, morceau);
         fait += morceau;
         indice += morceau;
 
         if (indice >= latence)
             indice = 0;
     }
+}
+
+// One main channel over a run: through the look-ahead, then the gain on the whole
+// sound or on the middle band. On the whole sound both go in one pass.
+template <bool EN_BANDE>
+void Moteur::appliquer (int canal, float* echantillons, const float* gains, int nombre) noexcept
+{
+    if constexpr (EN_BANDE)
+    {
+        retarder (canal, echantillons, nombre);
+        bande.traiter (canal, echantillons, gains, nombre);
+    }
+    else if (latence > 0)
+    {
+        float* const ligne = retards[canal].data();
+        parMorceaux (nombre,
+                     [&] (int fait, int indice, int morceau)
+                     { retarderAvecGains (echantillons + fait, ligne + indice, gains + fait, morceau); });
+    }
+    else
+    {
+        appliquerGains (echantillons, gains, nombre);
+    }
+}
+
+// Swaps a run of one channel with its delay line.
+void Moteur::retarder (int canal, float* echantillons, int nombre) noexcept
+{
+    if (latence <= 0)
+        return;
+
+    float* const ligne = retards[canal].data();
+    parMorceaux (nombre,
+                 [&] (int fait, int indice, int morceau)
+                 { std::swap_ranges (echantillons + fait, echantillons + fait + morceau, ligne + indice); });
 }
 
 // Tempo mode with no depth and the gain at rest: every target is exactly 1, so the

@@ -126,6 +126,8 @@ private:
     remplirCibles (int indice, const float* x, float* cibles, int nombre, float profondeur) const noexcept;
     float niveauPerso (float x) const noexcept;
     void retarder (int canal, float* echantillons, int nombre) noexcept;
+    template <typename Morceau>
+    void parMorceaux (int nombre, Morceau&& piece) const noexcept;
 
     void assainir (bool lateral, bool enBande) noexcept;
 
