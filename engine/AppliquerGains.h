@@ -11,57 +11,56 @@ namespace ondara
 {
 
 // The one-pole smoothing of a run of targets into gains, sample after sample (each
-// gain depends on the last); returns the last gain. Four per turn, to spare the
-// loop's own instructions.
-inline float lisser (const float* cibles, float* gains, int nombre, float gain, float coef) noexcept
-{
-    const float* const finQuatre = cibles + (nombre - nombre % 4);
-    const float* const fin = cibles + nombre;
-
-    for (; cibles != finQuatre; cibles += 4, gains += 4)
-    {
-        gain += (cibles[0] - gain) * coef;
-        gains[0] = gain;
-        gain += (cibles[1] - gain) * coef;
-        gains[1] = gain;
-        gain += (cibles[2] - gain) * coef;
-        gains[2] = gain;
-        gain += (cibles[3] - gain) * coef;
-        gains[3] = gain;
-    }
-
-    for (; cibles != fin; ++cibles, ++gains)
-    {
-        gain += (cibles[0] - gain) * coef;
-        gains[0] = gain;
-    }
-
-    return gain;
-}
-
-// The smallest of `depart` and the gains, as std::min over them in turn: a NaN gain
-// is passed over (min_ps (a, b) is a < b ? a : b, b on NaN).
-inline float minimum (const float* gains, int nombre, float depart) noexcept
+// gain depends on the last); returns the last gain. `gainMin` becomes the smallest
+// of itself and the gains, for the display, as std::min over them in turn: a NaN
+// gain is passed over (min_ps (a, b) is a < b ? a : b, b on NaN).
+inline float
+lisser (const float* cibles, float* gains, int nombre, float gain, float coef, float& gainMin) noexcept
 {
     int i = 0;
 
 #if ONDARA_SSE2
-    __m128 m = _mm_set1_ps (depart);
+    // Four gains to a register, stored and taken into the minimum together; eight
+    // per turn, to spare the loop's own instructions.
+    __m128 plusPetits = _mm_set1_ps (gainMin);
+    const auto quatre = [&] (int j) noexcept
+    {
+        const float g0 = gain += (cibles[j] - gain) * coef;
+        const float g1 = gain += (cibles[j + 1] - gain) * coef;
+        const float g2 = gain += (cibles[j + 2] - gain) * coef;
+        const float g3 = gain += (cibles[j + 3] - gain) * coef;
+        const __m128 g = _mm_set_ps (g3, g2, g1, g0);
+        _mm_storeu_ps (gains + j, g);
+        plusPetits = _mm_min_ps (g, plusPetits);
+    };
 
-    for (; i + 4 <= nombre; i += 4)
-        m = _mm_min_ps (_mm_loadu_ps (gains + i), m);
+    for (; i + 8 <= nombre; i += 8)
+    {
+        quatre (i);
+        quatre (i + 4);
+    }
 
-    float quatre[4];
-    _mm_storeu_ps (quatre, m);
+    if (i + 4 <= nombre)
+    {
+        quatre (i);
+        i += 4;
+    }
 
-    for (const float q : quatre)
-        depart = std::min (depart, q);
+    float voies[4];
+    _mm_storeu_ps (voies, plusPetits);
+
+    for (const float v : voies)
+        gainMin = std::min (gainMin, v);
 #endif
 
     for (; i < nombre; ++i)
-        depart = std::min (depart, gains[i]);
+    {
+        gain += (cibles[i] - gain) * coef;
+        gains[i] = gain;
+        gainMin = std::min (gainMin, gain);
+    }
 
-    return depart;
+    return gain;
 }
 
 // The gain on one sample. A sample whose gain is 1 or more (or NaN) is left as it

@@ -42,6 +42,22 @@ inline void avancer (float* positions, int nombre, double& phase, double increme
     phase = p;
 }
 
+// The same additions without the positions, for a phase that only moves on: four
+// to a statement, still one after the other (left to right, as the language adds).
+inline void avancerPhase (int nombre, double& phase, double increment) noexcept
+{
+    double p = phase;
+    int i = 0;
+
+    for (; i + 4 <= nombre; i += 4)
+        p = p + increment + increment + increment + increment;
+
+    for (; i < nombre; ++i)
+        p += increment;
+
+    phase = p;
+}
+
 #if ONDARA_SSE2
 // Whether `niveauxSimd<TYPE>` exists: the two power curves stay scalar.
 template <int TYPE>

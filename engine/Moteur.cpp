@@ -177,8 +177,10 @@ float Moteur::boucle (const Bloc& bloc) noexcept
 
     // A run of samples at a time, in passes: the side-chain filtered and its triggers
     // found, the dip position of each sample, the shape's levels, the smoothed gains,
-    // then each main channel through the look-ahead and those gains.
-    constexpr int TRANCHE = 64;
+    // then each main channel through the look-ahead and those gains. Runs of 512: the
+    // usual blocks go in one run, as each run's passes cost a few hundred instructions
+    // to set up; the run's buffers take about 14 KB of stack.
+    constexpr int TRANCHE = 512;
     float det[TRANCHE], hf[TRANCHE], positions[TRANCHE], cibles[TRANCHE], gains[TRANCHE];
     Detecteur::Evenement evenements[TRANCHE];
 
@@ -220,13 +222,12 @@ float Moteur::boucle (const Bloc& bloc) noexcept
         }
         else
         {
-            positionsTempo (positions, nombre, increment);
+            avancerCycle<true> (positions, nombre, increment);
         }
 
         remplirCibles<SIDECHAIN> (bloc.forme, positions, cibles, nombre, profondeur);
 
-        gain = lisser (cibles, gains, nombre, gain, coef);
-        gainMin = minimum (gains, nombre, gainMin);
+        gain = lisser (cibles, gains, nombre, gain, coef, gainMin);
 
         if (nombre > 0)
             derniere = cibles[nombre - 1];
@@ -243,22 +244,31 @@ float Moteur::boucle (const Bloc& bloc) noexcept
     return gainMin;
 }
 
-// Each sample's position in the tempo cycle, the phase advanced past them. The wrap
-// test is left out over the samples that certainly stay below 1 (two steps of margin
-// for the rounding of a run's sums); the additions are the same, so are the bits.
-void Moteur::positionsTempo (float* positions, int nombre, double increment) noexcept
+// The tempo phase advanced over `nombre` samples, each sample's position in the cycle
+// written first when POSITIONS. The wrap test is left out over the samples that
+// certainly stay below 1 (two steps of margin for the rounding of a run's sums); the
+// additions are the same, so are the bits.
+template <bool POSITIONS>
+void Moteur::avancerCycle (float* positions, int nombre, double increment) noexcept
 {
     for (int i = 0; i < nombre;)
     {
         const double libres = (1.0 - phaseTempo) / increment - 2.0;
         const int fin = libres > 0.0 ? i + (int) std::min (libres, (double) (nombre - i)) : i;
 
-        avancer (positions + i, fin - i, phaseTempo, increment);
+        if constexpr (POSITIONS)
+            avancer (positions + i, fin - i, phaseTempo, increment);
+        else
+            avancerPhase (fin - i, phaseTempo, increment);
+
         i = fin;
 
         if (i < nombre)
         {
-            positions[i++] = (float) phaseTempo;
+            if constexpr (POSITIONS)
+                positions[i] = (float) phaseTempo;
+
+            ++i;
             phaseTempo += increment;
 
             if (phaseTempo >= 1.0)
@@ -359,14 +369,7 @@ void Moteur::retarder (int canal, float* echantillons, int nombre) noexcept
 // same result as the sample loop, without its per-sample work.
 void Moteur::retardSeul (const Bloc& bloc) noexcept
 {
-    for (int i = 0; i < bloc.nbEchantillons; ++i)
-    {
-        phaseTempo += bloc.increment;
-
-        if (phaseTempo >= 1.0)
-            phaseTempo -= 1.0;
-    }
-
+    avancerCycle<false> (nullptr, bloc.nbEchantillons, bloc.increment);
     derniereCible = 1.0f;
 
     for (int c = 0; c < bloc.nbPrincipal; ++c)

@@ -118,7 +118,8 @@ private:
     template <bool EN_BANDE>
     void appliquer (int canal, float* echantillons, const float* gains, int nombre) noexcept;
     void retardSeul (const Bloc& bloc) noexcept;
-    void positionsTempo (float* positions, int nombre, double increment) noexcept;
+    template <bool POSITIONS>
+    void avancerCycle (float* positions, int nombre, double increment) noexcept;
     // The gain target at each position of a run, the shape chosen once for the run;
     // `HORS`: positions past the dip's end (HORS_CREUX) have no dip.
     template <bool HORS>

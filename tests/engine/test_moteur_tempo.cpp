@@ -452,7 +452,8 @@ namespace
 // The free-running phase at the ends of the tempo and rate ranges, where a cycle
 // spans the fewest and the most samples: after every block it is the phase of a
 // plain sample-by-sample accumulation with its wrap test, bit for bit (the engine
-// leaves the test out where the cycle cannot end).
+// leaves the test out where the cycle cannot end), in the sample loop and in the
+// idle path that only moves the phase on (Quantité 0).
 TEST (Tempo, LaPhaseLibreAuxBoutsDesPlages)
 {
     struct Cas
@@ -467,37 +468,40 @@ TEST (Tempo, LaPhaseLibreAuxBoutsDesPlages)
                           Cas{ 768000.0, 20.5, 0, false },
                           Cas{ 768000.0, 399.0, 4, true },
                           Cas{ 44100.0, 133.0, 3, false } })
-    {
-        SCOPED_TRACE (c.taux);
-        SCOPED_TRACE (c.tempo);
-        Banc b (c.taux);
-        b.hote.presente = true;
-        b.hote.tempo = c.tempo;
-        b.reglages.vitesse = (float) c.vitesse;
-        b.reglages.ternaire = c.ternaire ? 1.0f : 0.0f;
+        for (const float quantite : { 100.0f, 0.0f })
+        {
+            SCOPED_TRACE (c.taux);
+            SCOPED_TRACE (c.tempo);
+            SCOPED_TRACE (quantite);
+            Banc b (c.taux);
+            b.reglages.quantite = quantite;
+            b.hote.presente = true;
+            b.hote.tempo = c.tempo;
+            b.reglages.vitesse = (float) c.vitesse;
+            b.reglages.ternaire = c.ternaire ? 1.0f : 0.0f;
 
-        const double increment = c.tempo / 60.0 / c.taux / ondara::noiresParCycle (c.vitesse, c.ternaire);
-        double attendue = 0.0;
-        Canaux sortie{ Canal (20000, 0.5f) };
-        std::size_t fait = 0;
+            const double increment = c.tempo / 60.0 / c.taux / ondara::noiresParCycle (c.vitesse, c.ternaire);
+            double attendue = 0.0;
+            Canaux sortie{ Canal (20000, 0.5f) };
+            std::size_t fait = 0;
 
-        b.jouer (sortie,
-                 {},
-                 0,
-                 sortie[0].size(),
-                 [&] (std::size_t fin)
-                 {
-                     for (; fait < fin; ++fait)
+            b.jouer (sortie,
+                     {},
+                     0,
+                     sortie[0].size(),
+                     [&] (std::size_t fin)
                      {
-                         attendue += increment;
+                         for (; fait < fin; ++fait)
+                         {
+                             attendue += increment;
 
-                         if (attendue >= 1.0)
-                             attendue -= 1.0;
-                     }
+                             if (attendue >= 1.0)
+                                 attendue -= 1.0;
+                         }
 
-                     ASSERT_EQ (b.moteur.phaseCycle(), attendue) << fin;
-                 });
-    }
+                         ASSERT_EQ (b.moteur.phaseCycle(), attendue) << fin;
+                     });
+        }
 }
 
 } // namespace
