@@ -134,13 +134,13 @@ void BandeTrois::assainir() noexcept
 {
     for (auto& canal : paires)
     {
-        bool fini = true;
+        double zero = 0.0;
 
         for (const auto& paire : canal)
-            fini = fini && paire.etatFini();
+            zero += paire.zeroSiFini();
 
         // One poisoned section feeds the others of its channel, so they all start again.
-        if (! fini)
+        if (zero != 0.0)
             for (auto& paire : canal)
                 paire.effacer();
     }

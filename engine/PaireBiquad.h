@@ -125,10 +125,23 @@ public:
         s2 = {};
     }
 
+    // Zero while every state value is finite, NaN once one is not (an infinity or a NaN
+    // times zero is NaN): summed over sections, one comparison checks them all.
+    double zeroSiFini() const noexcept
+    {
+#if ONDARA_SSE2
+        const __m128d zero = _mm_setzero_pd();
+        const __m128d s =
+            _mm_add_pd (_mm_mul_pd (_mm_load_pd (s1.v), zero), _mm_mul_pd (_mm_load_pd (s2.v), zero));
+        return _mm_cvtsd_f64 (_mm_add_sd (s, _mm_unpackhi_pd (s, s)));
+#else
+        return (s1.v[0] * 0.0 + s2.v[0] * 0.0) + (s1.v[1] * 0.0 + s2.v[1] * 0.0);
+#endif
+    }
+
     bool etatFini() const noexcept
     {
-        return std::isfinite (s1.v[0]) && std::isfinite (s1.v[1]) && std::isfinite (s2.v[0]) &&
-               std::isfinite (s2.v[1]);
+        return zeroSiFini() == 0.0;
     }
 
     // Sets the state of lane k, leaving the other lane alone.

@@ -157,17 +157,10 @@ void OndaraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     tempoAffiche.store (hote.presente ? hote.tempo : 120.0, std::memory_order_relaxed);
     lectureEnCours.store (hote.presente && hote.enLecture, std::memory_order_relaxed);
 
-    ondara::Reglages r;
-    r.quantite = brut[0]->load (std::memory_order_relaxed);
-    r.forme = brut[1]->load (std::memory_order_relaxed);
-    r.vitesse = brut[2]->load (std::memory_order_relaxed);
-    r.ternaire = brut[3]->load (std::memory_order_relaxed);
-    r.mode = brut[4]->load (std::memory_order_relaxed);
-    r.seuil = brut[5]->load (std::memory_order_relaxed);
-    r.ecoute = brut[6]->load (std::memory_order_relaxed);
-    r.bande = brut[7]->load (std::memory_order_relaxed);
-    r.bas = brut[8]->load (std::memory_order_relaxed);
-    r.haut = brut[9]->load (std::memory_order_relaxed);
+    // In the host's parameter order, the order of Reglages' members.
+    const auto lire = [this] (int i) { return brut[(size_t) i]->load (std::memory_order_relaxed); };
+    const ondara::Reglages r{ lire (0), lire (1), lire (2), lire (3), lire (4),
+                              lire (5), lire (6), lire (7), lire (8), lire (9) };
 
     const int canaux = buffer.getNumChannels();
     const int nbPrincipal = juce::jmin (nbPrincipalBus.load (std::memory_order_relaxed), canaux);
