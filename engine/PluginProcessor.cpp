@@ -1,64 +1,14 @@
 #include "PluginProcessor.h"
 
 #include "../editor/PluginEditor.h"
+#include "EtatLisible.h"
 #include "Nombre.h"
 #include "Parametres.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace
 {
-
-// What JUCE 7.0.5's XML reader cannot take safely: it reads past the end of
-// text that is not valid UTF-8, recurses once per nested element (a crafted
-// state with thousands of levels exhausts the stack), and loops forever on a
-// processing instruction inside an element. Our documents are valid UTF-8, two
-// levels deep, with only the declaration at the start.
-bool texteLisible (const void* donnees, int taille)
-{
-    if (taille <= 8)
-        return true;
-
-    const auto* octets = static_cast<const char*> (donnees);
-    uint32_t longueur = 0;
-    std::memcpy (&longueur, octets + 4, 4);
-    auto fin =
-        (size_t) juce::jmin ((int64_t) taille - 8, (int64_t) juce::ByteOrder::swapIfBigEndian (longueur));
-
-    // The reader's text ends at the first zero byte, if there is one.
-    if (const auto* zero = static_cast<const char*> (std::memchr (octets + 8, 0, fin)))
-        fin = (size_t) (zero - (octets + 8));
-
-    if (! juce::CharPointer_UTF8::isValidString (octets + 8, (int) fin))
-        return false;
-
-    // A processing instruction followed by text inside an element sends the reader
-    // into an endless loop; ours only carry the declaration, at the very start.
-    size_t debut = 0;
-
-    while (debut < fin && juce::CharacterFunctions::isWhitespace (octets[8 + debut]))
-        ++debut;
-
-    int profondeur = 0;
-
-    for (size_t i = 0; i + 1 < fin; ++i)
-    {
-        const char c = octets[8 + i], suivant = octets[8 + i + 1];
-
-        if (c == '<' && suivant == '?' && i != debut)
-            return false;
-
-        if (c == '<' && suivant == '/')
-            --profondeur;
-        else if (c == '/' && suivant == '>')
-            --profondeur;
-        else if (c == '<' && suivant != '?' && suivant != '!' && ++profondeur > 64)
-            return false;
-    }
-
-    return true;
-}
 
 bool monoOuStereo (const juce::AudioChannelSet& ensemble)
 {
@@ -239,7 +189,7 @@ void OndaraProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void OndaraProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || ! texteLisible (data, sizeInBytes))
+    if (data == nullptr || ! ondara::etatLisible (data, sizeInBytes))
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);

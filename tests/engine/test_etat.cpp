@@ -357,20 +357,63 @@ TEST (FormeCourante, ChangerNormaliseCuitEtEcritLeTexte)
 namespace
 {
 
-// A project file crafted with elements nested very deep must not exhaust the
-// stack of the thread that restores it.
-TEST (Etat, ImbricationProfondeRefusee)
+// Crafted project files that JUCE's XML reader would recurse on without end
+// (nesting hidden from a naive count of tags, entities defined in terms of
+// themselves) are refused whole, before the reader sees them; the text JUCE
+// writes, comments and every entity it writes included, is still read.
+TEST (Etat, TextesQuiEpuiseraientLaPileRefuses)
 {
-    OndaraProcessor p;
-    regler (p, "quantite", 21.0f);
-    const auto avant = sauver (p);
+    const juce::String tete ("<?xml version=\"1.0\"?> <ONDARA formePerso=\"0 0 0;10000 10000 0\">");
+    const auto fois = [] (const char* motif) { return juce::String::repeatedString (motif, 200000); };
 
-    juce::String xml ("<?xml version=\"1.0\"?> <ONDARA formePerso=\"0 0 0;10000 10000 0\">");
-    const auto profond = juce::String::repeatedString ("<a>", 200000);
+    const std::pair<const char*, juce::String> refuses[] = {
+        { "imbrication simple", tete + fois ("<a>") },
+        { "fermetures dans le texte", tete + fois ("<a>/>") },
+        { "fermetures dans un attribut", tete + fois ("<a x=\"/>\">") },
+        { "fermetures dans un commentaire", tete + fois ("<a><!--/>-->") },
+        // The reader reports these errors but carries on with what follows.
+        { "guillemet hors d'un attribut", tete + "<a \"" + fois ("<b>") + "\">" },
+        { "entite qui avale un guillemet", tete + "<a b=\"&#x\"c=\"" + fois ("<b>") + "\">" },
+        { "entite recursive",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <!DOCTYPE ONDARA [<!ENTITY a \"x&a;\">]>"
+          "<ONDARA formePerso=\"&a;\"/>" },
+        { "entites en boucle",
+          "<?xml version=\"1.0\"?><!DOCTYPE ONDARA [<!ENTITY a \"&b;\"><!ENTITY b \"&a;\">]>"
+          "<ONDARA formePerso=\"0 0 0;10000 10000 0\"><PARAM id=\"quantite\" "
+          "value=\"1\">&a;</PARAM></ONDARA>" },
+    };
 
-    const auto bloc = envelopper (xml + profond);
-    p.setStateInformation (bloc.getData(), (int) bloc.getSize());
-    EXPECT_EQ (sauver (p), avant);
+    for (const auto& [nom, xml] : refuses)
+    {
+        SCOPED_TRACE (nom);
+        OndaraProcessor p;
+        regler (p, "quantite", 21.0f);
+        const auto avant = sauver (p);
+
+        const auto bloc = envelopper (xml);
+        p.setStateInformation (bloc.getData(), (int) bloc.getSize());
+        EXPECT_EQ (sauver (p), avant);
+    }
+
+    const std::pair<const char*, juce::String> lus[] = {
+        { "commentaires",
+          tete + "<!-- " + juce::String::repeatedString ("<a>", 100) +
+              " -->\n\t"
+              "<PARAM id=\"quantite\" value=\"64.0\"/><!----></ONDARA>" },
+        { "entites et apostrophes",
+          tete + "<PARAM id='quantite' note=\"&lt;&GT;&amp;&quot;&apos;&#233;&#x41;\" "
+                 "value = '64.0' /></ONDARA>" },
+        { "texte apres la racine", tete + "<PARAM id=\"quantite\" value=\"64.0\"/></ONDARA><?x?>&z;<" },
+    };
+
+    for (const auto& [nom, xml] : lus)
+    {
+        SCOPED_TRACE (nom);
+        OndaraProcessor p;
+        const auto bloc = envelopper (xml);
+        p.setStateInformation (bloc.getData(), (int) bloc.getSize());
+        EXPECT_EQ (valeur (p, "quantite"), 64.0f);
+    }
 }
 
 } // namespace
