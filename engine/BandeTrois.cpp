@@ -47,9 +47,14 @@ bool BandeTrois::changerBloc (float bande, float basBrut, float hautBrut) noexce
 
     if (basMaintenant || hautMaintenant)
     {
-        const double lo = std::min (std::max ((double) basBrut, 20.0), 10000.0);
+        // A NaN edge is not engaged and reads as the end of its range: stored as NaN it
+        // would never compare as moved, and its sections would keep NaN coefficients.
+        const double lo = std::isnan (basBrut) ? 20.0 : std::min (std::max ((double) basBrut, 20.0), 10000.0);
         // The upper edge stays at least an octave above an engaged lower edge.
-        const double hi = std::min (std::max ((double) hautBrut, basMaintenant ? 2.0 * lo : 40.0), 20000.0);
+        const double hi =
+            std::isnan (hautBrut)
+                ? 20000.0
+                : std::min (std::max ((double) hautBrut, basMaintenant ? 2.0 * lo : 40.0), 20000.0);
 
         if (std::abs (lo - bas) > 0.01 || std::abs (hi - haut) > 0.01)
             regler (lo, hi);

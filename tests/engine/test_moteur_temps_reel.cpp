@@ -217,6 +217,36 @@ TEST (TempsReel, ReglagesNonFinis)
     EXPECT_LT (*std::min_element (un[0].begin() + 4410, un[0].end()), 0.01f);
 }
 
+// One edge automated to NaN while the other moves: once both are finite again the
+// band works again, instead of keeping sections designed at a NaN edge.
+TEST (TempsReel, UnBordNonFiniNeGelePasLaBande)
+{
+    struct Cas
+    {
+        const char* nom;
+        float bas, haut;
+    };
+
+    const Cas cas[] = { { "bas NaN, haut bouge", NaN, 1000.0f }, { "haut NaN, bas bouge", 500.0f, NaN } };
+
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (c.nom);
+        Banc b;
+        b.reglages = avecBande ({}, c.bas, c.haut);
+        Canaux son{ bruit (4410, 82), bruit (4410, 83) };
+        b.jouer (son);
+
+        b.reglages = avecBande ({}, 500.0f, 1000.0f);
+        Canaux apres{ bruit (8820, 84), bruit (8820, 85) };
+        b.jouer (apres);
+        EXPECT_TRUE (toutFini (apres[0], 0));
+        EXPECT_TRUE (toutFini (apres[1], 0));
+        EXPECT_EQ (b.moteur.bandes().bordBas(), 500.0);
+        EXPECT_EQ (b.moteur.bandes().bordHaut(), 1000.0);
+    }
+}
+
 struct CasTaux
 {
     const char* nom;
