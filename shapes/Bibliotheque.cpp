@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if ! JUCE_WINDOWS
+#include <sys/stat.h>
+#endif
+
 namespace ondara
 {
 
@@ -21,6 +25,18 @@ constexpr int TAILLE_MAX_FICHIER = 16 * 1024 * 1024;
 // bytes, APFS and HFS+ at most as many UTF-16 units). 128 characters of
 // non-ASCII letters can be more than that, and the save would fail.
 constexpr int OCTETS_MAX_NOM = 255;
+
+// A regular file, or a link to one. A named pipe or a device also counts as a
+// file to JUCE, but opening a pipe waits for a writer: the editor would hang.
+bool fichierOrdinaire (const juce::File& fichier)
+{
+#if JUCE_WINDOWS
+    return fichier.existsAsFile();
+#else
+    struct stat infos;
+    return ::stat (fichier.getFullPathName().toRawUTF8(), &infos) == 0 && S_ISREG (infos.st_mode);
+#endif
+}
 
 } // namespace
 
@@ -49,6 +65,7 @@ juce::Array<juce::File> listerFormes (const juce::File& dossier)
 
     auto fichiers =
         dossier.findChildFiles (juce::File::findFiles, false, juce::String ("*") + EXTENSION_FORME);
+    fichiers.removeIf ([] (const juce::File& f) { return ! fichierOrdinaire (f); });
 
     // Names differing only by case compare equal: their full names then decide, so
     // the order never depends on the order the folder is read in.
@@ -67,7 +84,7 @@ juce::Array<juce::File> listerFormes (const juce::File& dossier)
 
 bool lireFichierForme (const juce::File& fichier, FormePerso& destination)
 {
-    if (fichier.getFullPathName().isEmpty() || ! fichier.existsAsFile())
+    if (fichier.getFullPathName().isEmpty() || ! fichierOrdinaire (fichier))
         return false;
 
     juce::FileInputStream flux (fichier);

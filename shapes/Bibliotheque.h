@@ -19,7 +19,8 @@ extern const char* const EXTENSION_FORME;
 // the XDG data folder / "VELKORA" / "Ondara" / "Formes". Not created here.
 juce::File dossierFormes();
 
-// The shape files directly inside `dossier` (no sub-folder, files only), in
+// The shape files directly inside `dossier` (no sub-folder; regular files or links
+// to them only: a named pipe would hang whoever opens it), in
 // natural order of their names, case ignored ("Ma forme 2" before "ma forme 10").
 // A missing folder gives an empty list.
 juce::Array<juce::File> listerFormes (const juce::File& dossier);
@@ -29,7 +30,8 @@ juce::String nomForme (const juce::File& fichier);
 
 // Reads a shape file written by us or by another program (UTF-8 or UTF-16 with a
 // byte-order mark, a trailing line ending). Returns false and leaves `destination`
-// untouched when the file is missing, unreadable, too large or not a shape text.
+// untouched when the file is missing, not a regular file, unreadable, too large or
+// not a shape text.
 bool lireFichierForme (const juce::File& fichier, FormePerso& destination);
 
 // The name typed by the user made into a legal file name (forbidden characters

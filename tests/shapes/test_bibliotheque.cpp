@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -190,12 +192,29 @@ TEST_F (Bibliotheque, DeGrosFichiersSeLisentEntiersEtLesDemesuresSontIgnores)
     EXPECT_FALSE (lireFichierForme (fichier, lue));
 }
 
-TEST_F (Bibliotheque, UnFichierAbsentUnDossierOuUnCheminVideNeSeLisentPas)
+TEST_F (Bibliotheque, UnFichierAbsentUnDossierUnTubeOuUnCheminVideNeSeLisentPas)
 {
     dossier.getChildFile ("Dossier.ondaraforme").createDirectory();
+
+    // A named pipe, directly or through a link, would block the reader until
+    // something writes to it; neither is listed nor read.
+    const auto tube = dossier.getChildFile ("Tube.ondaraforme");
+    ASSERT_EQ (::mkfifo (tube.getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (tube.createSymbolicLink (dossier.getChildFile ("Lien tube.ondaraforme"), false));
+
+    const auto douce = enregistrerFichierForme (dossier, "Douce", FORME_DEFAUT);
+    ASSERT_TRUE (douce.createSymbolicLink (dossier.getChildFile ("Lien douce.ondaraforme"), false));
+
+    juce::StringArray noms;
+    for (const auto& f : listerFormes (dossier))
+        noms.add (nomForme (f));
+    EXPECT_EQ (noms, juce::StringArray ("Douce", "Lien douce"));
+
     for (const auto& f : { juce::File(),
                            dossier.getChildFile ("Absente.ondaraforme"),
-                           dossier.getChildFile ("Dossier.ondaraforme") })
+                           dossier.getChildFile ("Dossier.ondaraforme"),
+                           tube,
+                           dossier.getChildFile ("Lien tube.ondaraforme") })
     {
         SCOPED_TRACE (f.getFullPathName());
         FormePerso lue = FORME_DEFAUT;
