@@ -161,4 +161,32 @@ TEST (RenduProgramme, BasseSousUnKickEtLotDeBoucles)
     EXPECT_TRUE (juce::String::fromUTF8 (e.sortie.c_str()).contains ("identifiant=valeur"));
 }
 
+// The demo replaces its own earlier files, and none of a user's: into a folder
+// that holds someone's kick.wav it writes nothing.
+TEST (RenduDemo, NeRemplaceQueSesPropresFichiers)
+{
+    essai::Dossier dossier;
+    auto e = essai::lancer ({ "-o", "demo" }, dossier.chemin());
+    ASSERT_EQ (e.code, 0) << e.erreurs;
+    e = essai::lancer ({ "-o", "demo" }, dossier.chemin());
+    EXPECT_EQ (e.code, 0) << e.erreurs;
+
+    (dossier / "sons").createDirectory();
+    ASSERT_TRUE (essai::ecrireSon (dossier / "sons/kick.wav", ondara::rendu::kickDemo(), 44100.0, 16));
+    juce::MemoryBlock avant;
+    (dossier / "sons/kick.wav").loadFileAsData (avant);
+
+    e = essai::lancer ({ "-o", "sons" }, dossier.chemin());
+    EXPECT_NE (e.code, 0);
+    EXPECT_TRUE (juce::String::fromUTF8 (e.erreurs.c_str()).contains (juce::String::fromUTF8 ("existe déjà")))
+        << e.erreurs;
+    juce::MemoryBlock apres;
+    (dossier / "sons/kick.wav").loadFileAsData (apres);
+    EXPECT_TRUE (apres == avant);
+    EXPECT_EQ (
+        (dossier / "sons")
+            .getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles),
+        1);
+}
+
 } // namespace

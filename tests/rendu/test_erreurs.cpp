@@ -5,8 +5,44 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
+#include <map>
+#include <string_view>
+
 namespace
 {
+
+// Each file's bytes, by name: a refusal must leave every input as it was.
+std::map<juce::String, juce::MemoryBlock> octets (const essai::Dossier& dossier)
+{
+    std::map<juce::String, juce::MemoryBlock> contenu;
+
+    for (const auto& f :
+         dossier.chemin().findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
+        if (! f.isSymbolicLink())
+            f.loadFileAsData (contenu[f.getRelativePathFrom (dossier.chemin())]);
+
+    return contenu;
+}
+
+// A WAV file whose header claims ten times the frames it holds, as a copy cut short leaves it.
+void couperApresEnTete (const juce::File& fichier)
+{
+    juce::MemoryBlock donnees;
+    ASSERT_TRUE (fichier.loadFileAsData (donnees));
+    auto* octetsWav = static_cast<char*> (donnees.getData());
+    const std::string_view texte (octetsWav, donnees.getSize());
+    const auto position = texte.find ("data");
+    ASSERT_NE (position, std::string_view::npos);
+    uint32_t taille = 0;
+    std::memcpy (&taille, octetsWav + position + 4, 4);
+    taille = juce::ByteOrder::swapIfBigEndian (taille * 10);
+    std::memcpy (octetsWav + position + 4, &taille, 4);
+    ASSERT_TRUE (fichier.replaceWithData (donnees.getData(), donnees.getSize()));
+}
 
 struct Cas
 {
@@ -35,13 +71,26 @@ TEST_P (RenduErreurs, MessageCodeEtRienDEcrit)
     ASSERT_TRUE ((dossier / "bruit.wav").replaceWithText ("ceci n'est pas du son"));
     ASSERT_TRUE ((dossier / "notes.txt").replaceWithText ("du texte"));
 
+    // The same files reached another way: a link to this folder, a chain of links.
+    ASSERT_TRUE (dossier.chemin().createSymbolicLink (dossier / "ici", false));
+    ASSERT_TRUE ((dossier / "entree.wav").createSymbolicLink (dossier / "lien1.wav", false));
+    ASSERT_TRUE ((dossier / "lien1.wav").createSymbolicLink (dossier / "lien2.wav", false));
+    ASSERT_TRUE (essai::ecrireSon (dossier / "kick.wav", court, 48000.0, 16));
+    ASSERT_TRUE ((dossier / "image.png").createDirectory());
+    ASSERT_TRUE ((dossier / "image.png/a.txt").replaceWithText ("a"));
+    ASSERT_TRUE ((dossier / "vide.png").createDirectory());
+    ASSERT_TRUE (essai::ecrireSon (dossier / "tronque.wav", court, 48000.0, 16));
+    couperApresEnTete (dossier / "tronque.wav");
+
     const auto avant = dossier.contenu();
+    const auto octetsAvant = octets (dossier);
     const auto e = essai::lancer (c.arguments, dossier.chemin());
 
     EXPECT_NE (e.code, 0);
     EXPECT_TRUE (juce::String::fromUTF8 (e.erreurs.c_str()).contains (juce::String::fromUTF8 (c.indice)))
         << e.erreurs;
     EXPECT_EQ (dossier.contenu(), avant);
+    EXPECT_TRUE (octets (dossier) == octetsAvant);
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -59,6 +108,15 @@ INSTANTIATE_TEST_SUITE_P (
         Cas{ "lateralFrequence", { "entree.wav", "-s", "kick44.wav" }, "à la même fréquence" },
         Cas{ "sortieEgaleEntree", { "entree.wav", "-o", "entree.wav" }, "aussi un fichier d'entrée" },
         Cas{ "imageEgaleEntree", { "entree.wav", "--image", "entree.wav" }, "aussi un fichier d'entrée" },
+        Cas{ "sortieParUnDossierLie", { "entree.wav", "-o", "ici/entree.wav" }, "aussi un fichier d'entrée" },
+        Cas{ "entreeParDeuxLiens", { "lien2.wav", "-o", "entree.wav" }, "aussi un fichier d'entrée" },
+        Cas{ "lateralParUnDossierLie",
+             { "entree.wav", "-s", "ici/kick.wav", "-o", "kick.wav" },
+             "aussi un fichier d'entrée" },
+        Cas{ "lotDansUnDossierLie", { "entree.wav", "kick.wav", "-o", "ici" }, "aussi un fichier d'entrée" },
+        Cas{ "imageDossier", { "entree.wav", "--image", "image.png" }, "est un dossier" },
+        Cas{ "imageDossierVide", { "entree.wav", "--image", "vide.png" }, "est un dossier" },
+        Cas{ "enTeteMenteur", { "tronque.wav" }, "plus de son que le fichier n'en contient" },
         Cas{ "dossierImpossible",
              { "entree.wav", "-o", "notes.txt/rendus/sortie.wav" },
              "impossible de créer" },
@@ -87,6 +145,49 @@ TEST (RenduErreursLot, UnFichierIllisibleArreteToutAvantDEcrire)
     EXPECT_TRUE (juce::String (e.erreurs).contains ("b.wav"));
     EXPECT_FALSE ((dossier / "rendus").exists());
     EXPECT_FALSE ((dossier / "a-ondara.wav").exists());
+}
+
+// The file size limit hit while the encoder writes its last frames, as the
+// writer is closed: reported as a failure, and no output left in place.
+TEST (RenduErreursEcriture, DernieresTramesPerdues)
+{
+    essai::Dossier dossier;
+    juce::AudioBuffer<float> bruit (2, 200000);
+    juce::Random alea (3);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < bruit.getNumSamples(); ++i)
+            bruit.setSample (c, i, 0.5f * (alea.nextFloat() - 0.5f));
+
+    ASSERT_TRUE (essai::ecrireSon (dossier / "bruit.wav", bruit, 48000.0, 16));
+
+    for (const char* extension : { ".flac", ".ogg" })
+    {
+        SCOPED_TRACE (extension);
+        const auto entier = juce::String ("entier") + extension, coupe = juce::String ("coupe") + extension;
+        auto e = essai::lancer ({ "bruit.wav", "-o", entier.toStdString(), "quantite=0" }, dossier.chemin());
+        ASSERT_EQ (e.code, 0) << e.erreurs;
+        const auto taille = (dossier / entier.toRawUTF8()).getSize();
+
+        // One byte short of the whole file; the signal would end the program instead
+        // of letting the write fail, as a full disk does.
+        rlimit avant{};
+        getrlimit (RLIMIT_FSIZE, &avant);
+        rlimit limite = avant;
+        limite.rlim_cur = (rlim_t) taille - 1;
+        const auto avantCoupe = dossier.contenu();
+        const auto gestionnaire = std::signal (SIGXFSZ, SIG_IGN);
+        setrlimit (RLIMIT_FSIZE, &limite);
+        e = essai::lancer ({ "bruit.wav", "-o", coupe.toStdString(), "quantite=0" }, dossier.chemin());
+        setrlimit (RLIMIT_FSIZE, &avant);
+        std::signal (SIGXFSZ, gestionnaire);
+
+        EXPECT_NE (e.code, 0);
+        EXPECT_TRUE (juce::String::fromUTF8 (e.erreurs.c_str())
+                         .contains (juce::String::fromUTF8 ("l'écriture a échoué")))
+            << e.erreurs;
+        EXPECT_EQ (dossier.contenu(), avantCoupe);
+    }
 }
 
 } // namespace

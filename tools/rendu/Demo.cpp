@@ -50,34 +50,61 @@ double enveloppe (double dansMesure)
     return std::min ({ 1.0, dansMesure / RAMPE, (SECONDES_PAR_MESURE - dansMesure) / RAMPE });
 }
 
-juce::Result ecrireWav (const juce::AudioBuffer<float>& son, const juce::File& fichier)
+// The demo's sources as 24-bit WAV files, byte for byte.
+juce::MemoryBlock wavDemo (const juce::AudioBuffer<float>& son)
+{
+    juce::MemoryBlock octets;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> ecrivain (
+        wav.createWriterFor (new juce::MemoryOutputStream (octets, false),
+                             TAUX_DEMO,
+                             (unsigned int) son.getNumChannels(),
+                             24,
+                             {},
+                             0));
+    ecrivain->writeFromAudioSampleBuffer (son, 0, son.getNumSamples());
+    ecrivain.reset();
+    return octets;
+}
+
+juce::Result ecrireFichier (const juce::MemoryBlock& octets, const juce::File& fichier)
 {
     juce::TemporaryFile temporaire (fichier, juce::TemporaryFile::useHiddenFile);
     const FichierRetenu retenu (temporaire.getFile());
-    auto flux = std::make_unique<juce::FileOutputStream> (temporaire.getFile());
 
-    if (! flux->openedOk())
-        return juce::Result::fail (fichier.getFullPathName() + utf8 (" : impossible d'écrire ce fichier."));
+    {
+        juce::FileOutputStream flux (temporaire.getFile());
 
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> ecrivain (
-        wav.createWriterFor (flux.get(), TAUX_DEMO, (unsigned int) son.getNumChannels(), 24, {}, 0));
-
-    if (ecrivain == nullptr)
-        return juce::Result::fail (fichier.getFullPathName() + utf8 (" : impossible d'écrire ce fichier."));
-
-    flux.release();
-
-    if (! ecrivain->writeFromAudioSampleBuffer (son, 0, son.getNumSamples()))
-        return juce::Result::fail (fichier.getFullPathName() + utf8 (" : l'écriture a échoué."));
-
-    ecrivain.reset();
+        if (! flux.openedOk() || ! flux.write (octets.getData(), octets.getSize()) ||
+            (flux.flush(), flux.getStatus().failed()))
+            return juce::Result::fail (fichier.getFullPathName() + utf8 (" : l'écriture a échoué."));
+    }
 
     if (! temporaire.overwriteTargetFileWithTemporary())
         return juce::Result::fail (fichier.getFullPathName() + utf8 (" : impossible d'écrire ce fichier."));
 
     return juce::Result::ok();
 }
+
+bool contientDeja (const juce::File& fichier, const juce::MemoryBlock& octets)
+{
+    juce::MemoryBlock lus;
+    return fichier.getSize() == (juce::int64) octets.getSize() && fichier.loadFileAsData (lus) &&
+           lus == octets;
+}
+
+struct RenduDemo
+{
+    const char* nom;
+    bool lateral;
+    juce::StringArray valeurs;
+};
+
+const RenduDemo RENDUS[] = {
+    { "1-tempo", false, { "mode=Tempo", "forme=Classique", "vitesse=1/4" } },
+    { "2-sidechain", true, { "mode=Sidechain", "ecoute=Kick" } },
+    { "3-sidechain-bande", true, { "mode=Sidechain", "ecoute=Kick", "bande=oui", "bas=20", "haut=150" } },
+};
 
 } // namespace
 
@@ -145,29 +172,34 @@ juce::Result rendreDemo (const juce::File& dossier, Progression& progression, ju
 
     const auto musique = dossier.getChildFile ("entree.wav");
     const auto kick = dossier.getChildFile ("kick.wav");
+    const juce::MemoryBlock sources[] = { wavDemo (musiqueDemo()), wavDemo (kickDemo()) };
 
-    for (const auto& [son, fichier] : { std::pair (musiqueDemo(), musique), std::pair (kickDemo(), kick) })
+    // The demo replaces its own earlier files only (its sources are always the
+    // same bytes): other files of these names, a user's kick.wav, stay as they are.
+    if (! (contientDeja (musique, sources[0]) && contientDeja (kick, sources[1])))
     {
-        if (const auto r = ecrireWav (son, fichier); r.failed())
+        juce::StringArray noms ("entree.wav", "kick.wav");
+
+        for (const auto& r : RENDUS)
+            noms.addArray ({ juce::String (r.nom) + ".wav", juce::String (r.nom) + ".png" });
+
+        for (const auto& nom : noms)
+            if (dossier.getChildFile (nom).exists())
+                return juce::Result::fail (
+                    dossier.getChildFile (nom).getFullPathName() +
+                    utf8 (" existe déjà : la démo ne remplace que ses propres fichiers. Choisissez un "
+                          "autre dossier avec -o."));
+    }
+
+    for (const auto& [octets, fichier] : { std::pair (&sources[0], musique), std::pair (&sources[1], kick) })
+    {
+        if (const auto r = ecrireFichier (*octets, fichier); r.failed())
             return r;
 
         ecrits.add (fichier.getFullPathName());
     }
 
-    struct Rendu
-    {
-        const char* nom;
-        bool lateral;
-        juce::StringArray valeurs;
-    };
-
-    const Rendu rendus[] = {
-        { "1-tempo", false, { "mode=Tempo", "forme=Classique", "vitesse=1/4" } },
-        { "2-sidechain", true, { "mode=Sidechain", "ecoute=Kick" } },
-        { "3-sidechain-bande", true, { "mode=Sidechain", "ecoute=Kick", "bande=oui", "bas=20", "haut=150" } },
-    };
-
-    for (const auto& r : rendus)
+    for (const auto& r : RENDUS)
     {
         Tache tache;
         tache.entree = musique;

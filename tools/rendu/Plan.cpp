@@ -3,6 +3,10 @@
 
 #include <set>
 
+#if ! JUCE_WINDOWS
+#include <sys/stat.h>
+#endif
+
 namespace ondara::rendu
 {
 
@@ -14,9 +18,21 @@ juce::File depuisLigne (const juce::String& chemin)
     return juce::File::getCurrentWorkingDirectory().getChildFile (chemin);
 }
 
+// The same file however it is reached: through linked folders or chains of
+// links, both paths lead to the same device and inode.
 bool memeFichier (const juce::File& a, const juce::File& b)
 {
-    return a == b || (a.exists() && b.exists() && a.getLinkedTarget() == b.getLinkedTarget());
+    if (a == b)
+        return true;
+
+#if JUCE_WINDOWS
+    return a.exists() && b.exists() && a.getLinkedTarget() == b.getLinkedTarget();
+#else
+    struct stat sa, sb;
+    return ::stat (a.getFullPathName().toRawUTF8(), &sa) == 0 &&
+           ::stat (b.getFullPathName().toRawUTF8(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+#endif
 }
 
 } // namespace
@@ -92,6 +108,14 @@ juce::Result planifier (const Options& options, std::vector<Tache>& taches)
                                                      "sortie avec -o (ou --image)."));
             }
         }
+
+        // Renaming over a folder would fail once the render is done, or remove an empty one.
+        for (const auto& produit : { t.sortie, t.image })
+            if (produit.isDirectory())
+                return juce::Result::fail (
+                    produit.getFullPathName() +
+                    utf8 (" est un dossier : ondara-rendu n'écrit pas à sa place. Choisissez un autre "
+                          "nom avec -o (ou --image)."));
 
         for (const auto& produit : { t.sortie, t.image })
             if (produit != juce::File() && ! sorties.insert (produit.getFullPathName()).second)

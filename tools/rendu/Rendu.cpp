@@ -53,6 +53,22 @@ juce::Result ouvrir (const juce::File& fichier, std::unique_ptr<juce::AudioForma
             chemin (fichier) + utf8 (" : fréquence d'échantillonnage ou longueur illisible ; le fichier est "
                                      "sans doute abîmé."));
 
+    // JUCE's WAV and AIFF readers trust the length in the header and give silence
+    // past the end of the data: a cut or damaged file would render padded (or
+    // huge) and look fine. Their samples are stored whole, so the file must hold them.
+    const auto format = lecteur->getFormatName();
+
+    if (format == "WAV file" || format == "AIFF file")
+    {
+        const auto taille = fichier.getSize();
+        const auto octetsParTrame = (juce::int64) lecteur->numChannels * ((lecteur->bitsPerSample + 7) / 8);
+
+        if (lecteur->lengthInSamples > taille || lecteur->lengthInSamples * octetsParTrame > taille)
+            return juce::Result::fail (
+                chemin (fichier) + utf8 (" : l'en-tête annonce plus de son que le fichier n'en contient ; le "
+                                         "fichier est coupé ou abîmé."));
+    }
+
     return juce::Result::ok();
 }
 
@@ -191,6 +207,39 @@ private:
     std::vector<int> tampons[2];
 };
 
+// Hands the writer a stream it may own and delete while the file itself stays
+// ours: what the writer writes as it is destroyed (a codec's last frames, the
+// header's final sizes) can then still be checked. The file stream reports a
+// write cut short by a full disk nowhere (its flush returns nothing, and only a
+// write refused whole sets its status), so the furthest position written is
+// kept, to compare with the file's size once it is closed.
+class Relais : public juce::OutputStream
+{
+public:
+    Relais (juce::OutputStream& c, juce::int64& f) : cible (c), fin (f) {}
+
+    void flush() override { cible.flush(); }
+    bool setPosition (juce::int64 position) override { return cible.setPosition (position); }
+    juce::int64 getPosition() override { return cible.getPosition(); }
+
+    bool write (const void* donnees, size_t taille) override { return noter (cible.write (donnees, taille)); }
+
+    bool writeRepeatedByte (juce::uint8 octet, size_t nombre) override
+    {
+        return noter (cible.writeRepeatedByte (octet, nombre));
+    }
+
+private:
+    bool noter (bool reussi)
+    {
+        fin = std::max (fin, cible.getPosition());
+        return reussi;
+    }
+
+    juce::OutputStream& cible;
+    juce::int64& fin;
+};
+
 // Into the temporary file beside the picture's place; renamed by the caller.
 juce::Result ecrireImage (const juce::Image& image, const juce::TemporaryFile& temporaire)
 {
@@ -294,6 +343,8 @@ juce::Result rendre (const Tache& tache, const Reglages& reglages, Progression& 
     juce::TemporaryFile temporaire (tache.sortie, juce::TemporaryFile::useHiddenFile);
     const FichierRetenu retenu (temporaire.getFile());
     auto flux = std::make_unique<juce::FileOutputStream> (temporaire.getFile());
+    juce::int64 fin = 0;
+    auto relais = std::make_unique<Relais> (*flux, fin);
 
     if (! flux->openedOk())
         return juce::Result::fail (
@@ -305,7 +356,7 @@ juce::Result rendre (const Tache& tache, const Reglages& reglages, Progression& 
         formatsAudio().findFormatForFileExtension (tache.entree.getFileExtension()) == format;
     const auto qualites = format->getQualityOptions();
     std::unique_ptr<juce::AudioFormatWriter> ecrivain (
-        format->createWriterFor (flux.get(),
+        format->createWriterFor (relais.get(),
                                  taux,
                                  (unsigned int) nbEntree,
                                  profondeur (*format, (int) entree->bitsPerSample),
@@ -317,7 +368,7 @@ juce::Result rendre (const Tache& tache, const Reglages& reglages, Progression& 
                                    utf8 (" ne peut pas écrire ce son (") + juce::String (taux, 0) +
                                    utf8 (" Hz). Choisissez une autre extension, .wav par exemple."));
 
-    auto* fluxEcrit = flux.release();
+    relais.release();
     Ecriture ecriture (*ecrivain, nbEntree, TAILLE_LOT);
 
     std::optional<Apercu> apercu;
@@ -378,9 +429,12 @@ juce::Result rendre (const Tache& tache, const Reglages& reglages, Progression& 
         progression.avancer ((double) fait / (double) std::max<juce::int64> (1, total));
     }
 
-    bool ecrit = transfert.terminer();
-    ecrit = ecrit && (fluxEcrit->flush(), fluxEcrit->getStatus().wasOk());
+    const bool transfere = transfert.terminer();
     ecrivain.reset();
+    flux->flush();
+    const bool fluxSain = flux->getStatus().wasOk();
+    flux.reset();
+    const bool ecrit = transfere && fluxSain && temporaire.getFile().getSize() == fin;
 
     if (! ecrit)
         return juce::Result::fail (chemin (tache.sortie) +
@@ -407,10 +461,11 @@ juce::Result rendre (const Tache& tache, const Reglages& reglages, Progression& 
             return r;
     }
 
-    if (! temporaire.overwriteTargetFileWithTemporary() ||
-        (temporaireImage && ! temporaireImage->overwriteTargetFileWithTemporary()))
-        return juce::Result::fail (chemin (tache.sortie) + utf8 (" : impossible de remplacer ce fichier. "
-                                                                 "Vérifiez ses droits."));
+    // The picture first: should its rename fail, the audio output is still untouched.
+    for (auto* t : { temporaireImage ? &*temporaireImage : nullptr, &temporaire })
+        if (t != nullptr && ! t->overwriteTargetFileWithTemporary())
+            return juce::Result::fail (chemin (t->getTargetFile()) +
+                                       utf8 (" : impossible de remplacer ce fichier. Vérifiez ses droits."));
 
     return juce::Result::ok();
 }
