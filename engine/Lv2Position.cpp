@@ -13,10 +13,12 @@ namespace ondara::lv2
 namespace
 {
 
-// Atoms are padded to 8 bytes.
-constexpr uint32_t arrondi8 (uint32_t n)
+// Atoms are padded to 8 bytes. Lengths are worked out in 64 bits: a size near
+// 2^32 from the host would wrap a 32-bit sum to a few bytes, or to none, and the
+// walk would read past the buffer or never move on.
+constexpr uint64_t arrondi8 (uint64_t n)
 {
-    return (n + 7u) & ~7u;
+    return (n + 7u) & ~(uint64_t) 7u;
 }
 
 bool lireNombre (const LV2_Atom* atome, const UridsTemps& u, double& valeur) noexcept
@@ -70,9 +72,9 @@ double lirePosition (const LV2_Atom_Object_Body* objet, uint32_t taille, const U
     for (auto* p = debut; p + sizeof (LV2_Atom_Property_Body) <= fin;)
     {
         const auto* propriete = reinterpret_cast<const LV2_Atom_Property_Body*> (p);
-        const auto longueur = (uint32_t) sizeof (LV2_Atom_Property_Body) + propriete->value.size;
+        const auto longueur = (uint64_t) sizeof (LV2_Atom_Property_Body) + propriete->value.size;
 
-        if (longueur > (uint32_t) (fin - p))
+        if (longueur > (uint64_t) (fin - p))
             break;
 
         const LV2_Atom* valeur = &propriete->value;
@@ -128,9 +130,9 @@ double noireDepuisMesure (const LV2_Atom_Sequence* sequence, const UridsTemps& u
     for (auto* p = debut; p + sizeof (LV2_Atom_Event) <= fin;)
     {
         const auto* evenement = reinterpret_cast<const LV2_Atom_Event*> (p);
-        const auto longueur = (uint32_t) sizeof (LV2_Atom_Event) + evenement->body.size;
+        const auto longueur = (uint64_t) sizeof (LV2_Atom_Event) + evenement->body.size;
 
-        if (longueur > (uint32_t) (fin - p))
+        if (longueur > (uint64_t) (fin - p))
             break;
 
         // The latest position of the block wins, as in the wrapper.

@@ -97,4 +97,46 @@ TEST (Lv2Position, SequenceMalFormee)
     EXPECT_TRUE (std::isnan (ondara::lv2::noireDepuisMesure (nullptr, urids)));
 }
 
+// Sizes near 2^32 from the host: added to a header's size in 32 bits they wrap to
+// nothing (the walk never moved on) or to a few bytes (a value read past the end).
+// The walk stops at them; what came before them still counts.
+TEST (Lv2Position, TaillesProchesDe2Puissance32)
+{
+    Carte carte;
+    const auto carteLv2 = carte.lv2();
+    const auto urids = ondara::lv2::lireUrids (carteLv2);
+
+    // Offsets in the sequence: the event's body size, then the object's first and
+    // last property value sizes (each property of positionArdour takes 24 bytes).
+    constexpr size_t EVENEMENT = 24, PREMIERE = 48, DERNIERE = PREMIERE + 6 * 24;
+
+    const struct
+    {
+        const char* nom;
+        size_t position;
+        uint32_t taille;
+        bool lue;
+    } cas[] = {
+        { "evenement, retour a zero", EVENEMENT, 0xFFFFFFF0u, false },
+        { "premiere propriete, retour a zero", PREMIERE, 0xFFFFFFF0u, false },
+        { "derniere propriete, retour a un octet", DERNIERE, 0xFFFFFFF1u, true },
+    };
+
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (c.nom);
+        Sequence s (carte);
+        s.objet (LV2_TIME__Position, positionArdour (3, 1.5, 4, 4));
+        auto* octets = reinterpret_cast<uint8_t*> (const_cast<LV2_Atom_Sequence*> (s.lv2()));
+        std::memcpy (octets + c.position, &c.taille, sizeof c.taille);
+
+        const double noire = ondara::lv2::noireDepuisMesure (s.lv2(), urids);
+
+        if (c.lue)
+            EXPECT_DOUBLE_EQ (noire, 13.5);
+        else
+            EXPECT_TRUE (std::isnan (noire));
+    }
+}
+
 } // namespace
