@@ -104,8 +104,14 @@ void OndaraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         }
     }
 
-    tempoAffiche.store (hote.presente ? hote.tempo : 120.0, std::memory_order_relaxed);
-    lectureEnCours.store (hote.presente && hote.enLecture, std::memory_order_relaxed);
+    // An LV2 host sends its position when the transport or the tempo changes, not
+    // at every block (Ardour), and JUCE's wrapper forgets it after the block that
+    // carried it: in LV2 the last position reported still holds for the display.
+    if (hote.presente || wrapperType != wrapperType_LV2)
+    {
+        tempoAffiche.store (hote.presente ? hote.tempo : 120.0, std::memory_order_relaxed);
+        lectureEnCours.store (hote.presente && hote.enLecture, std::memory_order_relaxed);
+    }
 
     // In the host's parameter order, the order of Reglages' members.
     const auto lire = [this] (int i) { return brut[(size_t) i]->load (std::memory_order_relaxed); };

@@ -306,6 +306,45 @@ TEST (Processeur, TempoEtLectureDeLHote)
     EXPECT_FALSE (p.lectureEnCours.load());
 }
 
+// An LV2 host sends its position only when the transport or the tempo changes:
+// until the next one, the tempo shown stays the one it reported. Other formats
+// say "no position" for a block only when they mean it.
+TEST (Processeur, EnLv2LaDernierePositionTient)
+{
+    for (const auto type : { juce::AudioProcessor::wrapperType_LV2, juce::AudioProcessor::wrapperType_VST3 })
+    {
+        SCOPED_TRACE (type);
+        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+        OndaraProcessor p;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        p.prepareToPlay (48000.0, 64);
+        juce::AudioBuffer<float> bloc (2, 64);
+        juce::MidiBuffer midi;
+
+        TeteDeLecture tete;
+        juce::AudioPlayHead::PositionInfo info;
+        info.setBpm (140.0);
+        info.setIsPlaying (true);
+        tete.position = info;
+        p.setPlayHead (&tete);
+        p.processBlock (bloc, midi);
+
+        tete.position = {};
+        p.processBlock (bloc, midi);
+        const bool lv2 = type == juce::AudioProcessor::wrapperType_LV2;
+        EXPECT_EQ (p.tempoAffiche.load(), lv2 ? 140.0 : 120.0);
+        EXPECT_EQ (p.lectureEnCours.load(), lv2);
+
+        // The transport stopping is a change the host reports.
+        info.setIsPlaying (false);
+        tete.position = info;
+        p.processBlock (bloc, midi);
+        tete.position = {};
+        p.processBlock (bloc, midi);
+        EXPECT_FALSE (p.lectureEnCours.load());
+    }
+}
+
 // What a playing host's play head carries, block after block, at 120 BPM and 48 kHz.
 struct CasTete
 {
