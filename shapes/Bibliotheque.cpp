@@ -50,6 +50,10 @@ juce::File dossierFormes()
                           .getChildFile ("Application Support");
 #endif
 
+    // No home folder at all: no library, rather than one at the root of the disk.
+    if (base == juce::File())
+        return {};
+
     return base.getChildFile ("VELKORA").getChildFile ("Ondara").getChildFile ("Formes");
 }
 

@@ -3,10 +3,13 @@
 
 #include "shapes/Bibliotheque.h"
 #include "tests/commun/MaisonEssai.h"
+#include "velkora/xdg/Xdg.h"
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -89,6 +92,23 @@ TEST_F (Bibliotheque, LeDossierSuitXdgDataHomeSinonLeDossierPersonnel)
         const auto base = c.absolue ? maison.donnees() : maison.maison().getChildFile (".local/share");
         EXPECT_EQ (dossierFormes().getFullPathName(), base.getFullPathName() + "/VELKORA/Ondara/Formes");
         EXPECT_FALSE (dossierFormes().exists()) << "reading the folder must not create it";
+    }
+}
+
+// HOME set but empty (or relative): the account's home folder, never the root of the disk.
+TEST_F (Bibliotheque, UnHomeVideRenvoieAuDossierDuCompte)
+{
+    const auto* compte = ::getpwuid (::getuid());
+    ASSERT_NE (compte, nullptr);
+    const auto attendu = juce::File (juce::String::fromUTF8 (compte->pw_dir)).getChildFile (".local/share");
+    maison.varDonnees.effacer();
+
+    for (const char* valeur : { "", "relatif" })
+    {
+        SCOPED_TRACE (valeur);
+        maison.varMaison.regler (valeur);
+        EXPECT_EQ (velkora::xdg::dossierDonnees(), attendu);
+        EXPECT_EQ (dossierFormes(), attendu.getChildFile ("VELKORA/Ondara/Formes"));
     }
 }
 

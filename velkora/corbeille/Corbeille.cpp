@@ -93,6 +93,10 @@ bool absent (const juce::File& f)
 bool versCorbeilleXdg (const juce::File& fichier)
 {
     const auto corbeille = dossierCorbeille();
+
+    if (corbeille == juce::File())
+        return false;
+
     const auto fichiers = corbeille.getChildFile ("files");
     const auto infos = corbeille.getChildFile ("info");
 
@@ -154,7 +158,8 @@ bool versCorbeilleXdg (const juce::File& fichier)
 
 juce::File dossierCorbeille()
 {
-    return xdg::dossierDonnees().getChildFile ("Trash");
+    const auto donnees = xdg::dossierDonnees();
+    return donnees == juce::File() ? juce::File() : donnees.getChildFile ("Trash");
 }
 
 juce::File secours (const juce::File& fichier)

@@ -1,5 +1,8 @@
 #include "Xdg.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace velkora::xdg
 {
 
@@ -11,7 +14,15 @@ juce::File dossierDonnees()
     if (valeur.startsWithChar ('/'))
         return juce::File (valeur);
 
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share");
+    // JUCE takes HOME as it is: set but empty, it would put the folder at the root
+    // of the file system. The account's own home folder is the one meant then.
+    auto maison = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+
+    if (! maison.startsWithChar ('/'))
+        if (const auto* compte = ::getpwuid (::getuid()); compte != nullptr && compte->pw_dir != nullptr)
+            maison = juce::String::fromUTF8 (compte->pw_dir);
+
+    return maison.startsWithChar ('/') ? juce::File (maison).getChildFile (".local/share") : juce::File();
 }
 
 } // namespace velkora::xdg
