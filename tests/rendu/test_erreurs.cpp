@@ -107,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P (
         Cas{ "lateralTrois", { "entree.wav", "-s", "trois.wav" }, "3 canaux" },
         Cas{ "lateralFrequence", { "entree.wav", "-s", "kick44.wav" }, "à la même fréquence" },
         Cas{ "sortieEgaleEntree", { "entree.wav", "-o", "entree.wav" }, "aussi un fichier d'entrée" },
-        Cas{ "imageEgaleEntree", { "entree.wav", "--image", "entree.wav" }, "aussi un fichier d'entrée" },
+        // Caught first by its extension: a picture is only ever written as .png.
+        Cas{ "imageEgaleEntree", { "entree.wav", "--image", "entree.wav" }, "en PNG" },
         Cas{ "sortieParUnDossierLie", { "entree.wav", "-o", "ici/entree.wav" }, "aussi un fichier d'entrée" },
         Cas{ "entreeParDeuxLiens", { "lien2.wav", "-o", "entree.wav" }, "aussi un fichier d'entrée" },
         Cas{ "lateralParUnDossierLie",

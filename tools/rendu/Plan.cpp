@@ -81,6 +81,12 @@ juce::Result planifier (const Options& options, std::vector<Tache>& taches)
             if (image.getFileExtension().isEmpty())
                 image = image.withFileExtension (".png");
 
+            // The picture is drawn as PNG: any other extension would misname it.
+            if (! image.hasFileExtension ("png"))
+                return juce::Result::fail (
+                    "--image " + options.image +
+                    utf8 (" : ondara-rendu dessine ses images en PNG ; donnez-lui l'extension .png."));
+
             t.image = plusieurs ? image.getSiblingFile (image.getFileNameWithoutExtension() + "-" +
                                                         entree.getFileNameWithoutExtension() + ".png")
                                 : image;
