@@ -30,7 +30,7 @@ public:
     {
         sauterBlancs();
 
-        if (commencePar ("<?") && ! sauterApres ("?>"))
+        if (commencePar ("<?") && ! sauterApres (2, "?>"))
             return false;
 
         // Before the root: white space and comments only.
@@ -41,7 +41,7 @@ public:
             if (! commencePar ("<!--"))
                 break;
 
-            if (! sauterApres ("-->"))
+            if (! sauterApres (4, "-->"))
                 return false;
         }
 
@@ -73,7 +73,7 @@ private:
             return texteCourant();
 
         if (commencePar ("<!--"))
-            return sauterApres ("-->");
+            return sauterApres (4, "-->");
 
         const char suivant = i + 1 < texte.size() ? texte[i + 1] : '\0';
 
@@ -84,7 +84,7 @@ private:
         if (suivant == '/')
         {
             --profondeur;
-            return sauterApres (">");
+            return sauterApres (2, ">");
         }
 
         ++i;
@@ -243,9 +243,11 @@ private:
 
     bool commencePar (std::string_view s) const { return texte.substr (i, s.size()) == s; }
 
-    bool sauterApres (std::string_view fin)
+    // Past the end marker, looked for as the reader does: after the opener, so
+    // that "<!-->" opens a comment and does not close it.
+    bool sauterApres (size_t ouverture, std::string_view fin)
     {
-        const auto trouve = texte.find (fin, i);
+        const auto trouve = texte.find (fin, i + ouverture);
 
         if (trouve == std::string_view::npos)
             return false;
@@ -257,6 +259,36 @@ private:
     std::string_view texte;
     size_t i = 0;
 };
+
+// UTF-8 in its shortest form only. JUCE's own check lets overlong forms through
+// ("\xC0\xBC"), which its decoder then reads as '<', '>', '"', '&' or a zero:
+// markup the walk above would take for text. JUCE writes every character
+// beyond ASCII as an entity, so its states never hold any of these.
+bool utf8Strict (std::string_view t)
+{
+    const auto suite = [&] (size_t k, unsigned char bas = 0x80, unsigned char haut = 0xBF)
+    { return k < t.size() && (unsigned char) t[k] >= bas && (unsigned char) t[k] <= haut; };
+
+    for (size_t k = 0; k < t.size();)
+    {
+        const auto c = (unsigned char) t[k];
+
+        if (c < 0x80)
+            k += 1;
+        else if (c >= 0xC2 && c <= 0xDF && suite (k + 1))
+            k += 2;
+        else if (c >= 0xE0 && c <= 0xEF && suite (k + 1, c == 0xE0 ? 0xA0 : 0x80, c == 0xED ? 0x9F : 0xBF) &&
+                 suite (k + 2))
+            k += 3;
+        else if (c >= 0xF0 && c <= 0xF4 && suite (k + 1, c == 0xF0 ? 0x90 : 0x80, c == 0xF4 ? 0x8F : 0xBF) &&
+                 suite (k + 2) && suite (k + 3))
+            k += 4;
+        else
+            return false;
+    }
+
+    return true;
+}
 
 } // namespace
 
@@ -273,7 +305,7 @@ bool etatLisible (const void* donnees, int taille)
     if (const auto* zero = static_cast<const char*> (std::memchr (octets + 8, 0, fin)))
         fin = (size_t) (zero - (octets + 8));
 
-    if (! juce::CharPointer_UTF8::isValidString (octets + 8, (int) fin))
+    if (! utf8Strict (std::string_view (octets + 8, fin)))
         return false;
 
     return Lecture (std::string_view (octets + 8, fin)).lisible();

@@ -38,14 +38,20 @@ juce::String texteXml (const juce::MemoryBlock& bloc)
     return juce::String::fromUTF8 (static_cast<const char*> (bloc.getData()) + 8, (int) bloc.getSize() - 9);
 }
 
-juce::MemoryBlock envelopper (const juce::String& xml)
+// The text as JUCE's binary state lays it out: magic number, length, text, a zero.
+juce::MemoryBlock envelopperOctets (const std::string& xml)
 {
     juce::MemoryOutputStream sortie;
     sortie.writeInt (0x21324356);
-    sortie.writeInt ((int) xml.getNumBytesAsUTF8());
-    sortie.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
+    sortie.writeInt ((int) xml.size());
+    sortie.write (xml.data(), xml.size());
     sortie.writeByte (0);
     return sortie.getMemoryBlock();
+}
+
+juce::MemoryBlock envelopper (const juce::String& xml)
+{
+    return envelopperOctets (xml.toStdString());
 }
 
 void regler (OndaraProcessor& p, const char* id, float reel)
@@ -363,10 +369,20 @@ namespace
 // writes, comments and every entity it writes included, is still read.
 TEST (Etat, TextesQuiEpuiseraientLaPileRefuses)
 {
-    const juce::String tete ("<?xml version=\"1.0\"?> <ONDARA formePerso=\"0 0 0;10000 10000 0\">");
-    const auto fois = [] (const char* motif) { return juce::String::repeatedString (motif, 200000); };
+    // Raw bytes: some rows are not valid UTF-8, which a juce::String would not keep.
+    const std::string tete ("<?xml version=\"1.0\"?> <ONDARA formePerso=\"0 0 0;10000 10000 0\">");
+    const auto fois = [] (const std::string& motif, int n = 200000)
+    {
+        std::string r;
+        for (int k = 0; k < n; ++k)
+            r += motif;
+        return r;
+    };
+    const std::string entite ("<!DOCTYPE ONDARA [<!ENTITY a \"x&a;\">]><ONDARA formePerso=\"&a;\"/>");
+    // '<', '>' and '&' written in overlong UTF-8, which JUCE's reader decodes as such.
+    const std::string inf ("\xC0\xBC"), sup ("\xC0\xBE"), et ("\xC0\xA6");
 
-    const std::pair<const char*, juce::String> refuses[] = {
+    const std::pair<const char*, std::string> refuses[] = {
         { "imbrication simple", tete + fois ("<a>") },
         { "fermetures dans le texte", tete + fois ("<a>/>") },
         { "fermetures dans un attribut", tete + fois ("<a x=\"/>\">") },
@@ -374,13 +390,21 @@ TEST (Etat, TextesQuiEpuiseraientLaPileRefuses)
         // The reader reports these errors but carries on with what follows.
         { "guillemet hors d'un attribut", tete + "<a \"" + fois ("<b>") + "\">" },
         { "entite qui avale un guillemet", tete + "<a b=\"&#x\"c=\"" + fois ("<b>") + "\">" },
-        { "entite recursive",
-          "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <!DOCTYPE ONDARA [<!ENTITY a \"x&a;\">]>"
-          "<ONDARA formePerso=\"&a;\"/>" },
+        { "entite recursive", "<?xml version=\"1.0\" encoding=\"UTF-8\"?> " + entite },
         { "entites en boucle",
           "<?xml version=\"1.0\"?><!DOCTYPE ONDARA [<!ENTITY a \"&b;\"><!ENTITY b \"&a;\">]>"
           "<ONDARA formePerso=\"0 0 0;10000 10000 0\"><PARAM id=\"quantite\" "
           "value=\"1\">&a;</PARAM></ONDARA>" },
+        { "balises en UTF-8 trop long", tete + fois (inf + "a" + sup) + "</ONDARA>" },
+        { "instruction en UTF-8 trop long",
+          tete + "<PARAM id=\"quantite\" value=\"5.0\"/>x" + inf + "?y?>0</ONDARA>" },
+        { "commentaire ferme en UTF-8 trop long",
+          "<!-- --" + sup + "<!DOCTYPE ONDARA [<!ENTITY a \"x&a;\">]><ONDARA formePerso=\"" + et +
+              "a;\"/> --><ONDARA/>" },
+        // The reader looks for a comment's or an instruction's end after its opener.
+        { "commentaire <!-->", tete + "<!--><PARAM x=\"-->" + fois ("<a>") + "\"/></ONDARA>" },
+        { "instruction <?>", "<?><ONDARA/>?>" + entite },
+        { "fin cachee dans un commentaire", tete + "<!--></ONDARA>-->&#x" },
     };
 
     for (const auto& [nom, xml] : refuses)
@@ -390,27 +414,29 @@ TEST (Etat, TextesQuiEpuiseraientLaPileRefuses)
         regler (p, "quantite", 21.0f);
         const auto avant = sauver (p);
 
-        const auto bloc = envelopper (xml);
+        const auto bloc = envelopperOctets (xml);
         p.setStateInformation (bloc.getData(), (int) bloc.getSize());
         EXPECT_EQ (sauver (p), avant);
     }
 
-    const std::pair<const char*, juce::String> lus[] = {
+    const std::pair<const char*, std::string> lus[] = {
         { "commentaires",
-          tete + "<!-- " + juce::String::repeatedString ("<a>", 100) +
+          tete + "<!-- " + fois ("<a>", 100) +
               " -->\n\t"
               "<PARAM id=\"quantite\" value=\"64.0\"/><!----></ONDARA>" },
         { "entites et apostrophes",
           tete + "<PARAM id='quantite' note=\"&lt;&GT;&amp;&quot;&apos;&#233;&#x41;\" "
                  "value = '64.0' /></ONDARA>" },
         { "texte apres la racine", tete + "<PARAM id=\"quantite\" value=\"64.0\"/></ONDARA><?x?>&z;<" },
+        { "caracteres hors ASCII",
+          tete + "<PARAM id=\"quantite\" note=\"\xC3\xA9\xF0\x9F\x8E\xB5\" value=\"64.0\"/></ONDARA>" },
     };
 
     for (const auto& [nom, xml] : lus)
     {
         SCOPED_TRACE (nom);
         OndaraProcessor p;
-        const auto bloc = envelopper (xml);
+        const auto bloc = envelopperOctets (xml);
         p.setStateInformation (bloc.getData(), (int) bloc.getSize());
         EXPECT_EQ (valeur (p, "quantite"), 64.0f);
     }
