@@ -13,14 +13,12 @@ namespace
 {
 
 // JUCE 7.0.5's XML reader, on crafted text, reads past the end of text that is
-// not valid UTF-8, recurses once per nested element and once per entity a
-// DOCTYPE defines in terms of itself (either exhausts the stack), and loops
-// forever on a processing instruction inside an element. It also carries on
-// parsing after many of its errors, so a check that only counts '<' can be
-// fooled into seeing a shallow document. The text is therefore walked as the
-// reader walks it, in a strict form of the XML JUCE writes: the declaration,
-// comments, tags with quoted attributes, text and the entities JUCE writes. Any
-// other construct refuses the state, which JUCE's writer never produces.
+// not valid UTF-8 (and decodes overlong UTF-8 into markup), recurses once per nested element and once per
+// entity a DOCTYPE defines in terms of itself (either exhausts the stack), and loops forever on a processing
+// instruction inside an element. It also carries on parsing after many of its errors, so a check that only
+// counts '<' can be fooled into seeing a shallow document. The text is therefore walked as the reader walks
+// it, in a strict form of the XML JUCE writes: the declaration, comments, tags with quoted attributes, text
+// and the entities JUCE writes. Any other construct refuses the state, which JUCE's writer never produces.
 class Lecture
 {
 public:
@@ -103,8 +101,12 @@ private:
     bool texteCourant()
     {
         while (i < texte.size() && texte[i] != '<')
-            if (texte[i] == '&' ? ! entite() : (++i, false))
+        {
+            if (texte[i] != '&')
+                ++i;
+            else if (! entite())
                 return false;
+        }
 
         return true;
     }
@@ -156,8 +158,12 @@ private:
         const char guillemet = texte[i++];
 
         while (i < texte.size() && texte[i] != guillemet)
-            if (texte[i] == '&' ? ! entite() : (++i, false))
+        {
+            if (texte[i] != '&')
+                ++i;
+            else if (! entite())
                 return false;
+        }
 
         if (i >= texte.size())
             return false;
