@@ -47,14 +47,13 @@ bool BandeTrois::changerBloc (float bande, float basBrut, float hautBrut) noexce
 
     if (basMaintenant || hautMaintenant)
     {
-        // A NaN edge is not engaged and reads as the end of its range: stored as NaN it
-        // would never compare as moved, and its sections would keep NaN coefficients.
-        const double lo = std::isnan (basBrut) ? 20.0 : std::min (std::max ((double) basBrut, 20.0), 10000.0);
-        // The upper edge stays at least an octave above an engaged lower edge.
-        const double hi =
-            std::isnan (hautBrut)
-                ? 20000.0
-                : std::min (std::max ((double) hautBrut, basMaintenant ? 2.0 * lo : 40.0), 20000.0);
+        // Clamped to their ranges, a NaN edge (never engaged) reading as the end of
+        // its range: stored as NaN it would never compare as moved, and its sections
+        // would keep NaN coefficients. The upper edge stays at least an octave above
+        // an engaged lower edge (twice the lower edge is at most 20 kHz).
+        const double lo = basBrut > 20.0f ? std::min ((double) basBrut, 10000.0) : 20.0;
+        const double plancher = basMaintenant ? 2.0 * lo : 40.0;
+        const double hi = hautBrut < 20000.0f ? std::max ((double) hautBrut, plancher) : 20000.0;
 
         if (std::abs (lo - bas) > 0.01 || std::abs (hi - haut) > 0.01)
             regler (lo, hi);
