@@ -158,6 +158,9 @@ public:
     // The text that names the band.
     juce::String texteBande() const;
 
+    // Ends the drag under way, if any, and the gestures it began.
+    void finirGlisse();
+
     std::function<void()> surClicInactif;
     juce::ParameterAttachment attacheBas;
     juce::ParameterAttachment attacheHaut;

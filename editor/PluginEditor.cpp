@@ -202,7 +202,7 @@ void OndaraEditor::majMode()
     {
         zoneFrequences->actif = b;
         zoneFrequences->partieSurvolee = -1;
-        zoneFrequences->partieTiree = -1;
+        zoneFrequences->finirGlisse();
         zoneFrequences->setMouseCursor (juce::MouseCursor::NormalCursor);
         zoneFrequences->repaint();
     }

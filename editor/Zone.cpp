@@ -26,7 +26,21 @@ OndaraEditor::Zone::Zone (juce::RangedAudioParameter& bas, juce::RangedAudioPara
     attacheHaut.sendInitialUpdate();
 }
 
-OndaraEditor::Zone::~Zone() = default;
+OndaraEditor::Zone::~Zone()
+{
+    // Closed mid-drag: the host still hears the end of each gesture it heard begin.
+    finirGlisse();
+}
+
+void OndaraEditor::Zone::finirGlisse()
+{
+    if (partieTiree == 0 || partieTiree == 2)
+        attacheBas.endGesture();
+    if (partieTiree == 1 || partieTiree == 2)
+        attacheHaut.endGesture();
+
+    partieTiree = -1;
+}
 
 // The bar leaves the bottom 14 px to the tick labels.
 float OndaraEditor::Zone::largeurBarre() const
@@ -163,12 +177,7 @@ void OndaraEditor::Zone::mouseDrag (const juce::MouseEvent& e)
 
 void OndaraEditor::Zone::mouseUp (const juce::MouseEvent&)
 {
-    if (partieTiree == 0 || partieTiree == 2)
-        attacheBas.endGesture();
-    if (partieTiree == 1 || partieTiree == 2)
-        attacheHaut.endGesture();
-
-    partieTiree = -1;
+    finirGlisse();
     repaint();
 }
 

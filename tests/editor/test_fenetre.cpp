@@ -294,6 +294,39 @@ TEST_F (Fenetre, GlisserLaZoneAllumeLaBandeEnUnGeste)
     EXPECT_EQ (bande.recu, "BVE");
 }
 
+// A drag cut short, by the band switched off from the host or by the window
+// closing, still ends every gesture it began: the host would otherwise keep
+// the edges "touched" in its automation.
+TEST_F (Fenetre, UnGlisseInterrompuFermeSesGestes)
+{
+    for (const bool fermer : { false, true })
+    {
+        SCOPED_TRACE (fermer ? "fenetre fermee" : "bande coupee");
+        regler (parametre (p, "bande"), 1.0f);
+        regler (parametre (p, "haut"), 20000.0f);
+        regler (parametre (p, "bas"), 200.0f);
+        regler (parametre (p, "haut"), 2000.0f);
+        Ecoute bas (parametre (p, "bas")), haut (parametre (p, "haut"));
+
+        auto& zone = *editeur->zoneFrequences;
+        ASSERT_EQ (zone.sous ({ 240, 10 }), 2);
+        zone.mouseDown (souris (zone, 240.0f, 10.0f));
+
+        if (fermer)
+        {
+            editeur.reset();
+        }
+        else
+        {
+            regler (parametre (p, "bande"), 0.0f);
+            zone.mouseUp (souris (zone, { 240.0f, 10.0f }, {}, 1, { 240.0f, 10.0f }));
+        }
+
+        EXPECT_EQ (bas.recu, "BE");
+        EXPECT_EQ (haut.recu, "BE");
+    }
+}
+
 TEST_F (Fenetre, LaPiluleMesFormesSuitLaFormeEtLeMode)
 {
     auto& pilule = *editeur->boutonMesFormes;
