@@ -169,6 +169,7 @@ public:
     float niveauDb = -100.0f;
     float eclat = 0.0f;
     int dernierDeclenchement = 0;
+    ondara::FormePerso formeVue; // the user shape when its tile was last drawn
     bool sidechainPresent = false;
     double tempo = 120.0;
 

@@ -2,6 +2,7 @@
 // the trigger flash and the status line.
 
 #include "../engine/PluginProcessor.h"
+#include "Controles.h"
 #include "PluginEditor.h"
 
 #include <cmath>
@@ -50,6 +51,14 @@ void OndaraEditor::rafraichir()
     else
     {
         eclat = std::max (0.0f, eclat - 0.12f);
+    }
+
+    // A restored state (a host's undo, a preset) can change the user shape
+    // without any edit here: its tile follows.
+    if (auto forme = processeur.lireFormePerso(); ! (forme == formeVue))
+    {
+        formeVue = std::move (forme);
+        choixFormes->repaint();
     }
 
     if (auto nouveau = texteStatutCalcule(); nouveau != texteStatut)

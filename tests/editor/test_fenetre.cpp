@@ -327,6 +327,27 @@ TEST_F (Fenetre, UnGlisseInterrompuFermeSesGestes)
     }
 }
 
+// A restored state (a host's undo, a preset) that changes only the user shape
+// redraws its tile, which no edit in the window asked for.
+TEST_F (Fenetre, LaVignettePersoSuitUnEtatRestaure)
+{
+    Repeints choix (*editeur->choixFormes);
+    editeur->rafraichir();
+    choix.zones.clear();
+    editeur->rafraichir();
+    EXPECT_TRUE (choix.zones.empty()) << "nothing changed, nothing redrawn";
+
+    juce::MemoryBlock etat;
+    {
+        OndaraProcessor autre;
+        autre.changerFormePerso (ondara::FormePerso::depuisForme (3), false);
+        autre.getStateInformation (etat);
+    }
+    p.setStateInformation (etat.getData(), (int) etat.getSize());
+    editeur->rafraichir();
+    EXPECT_FALSE (choix.zones.empty());
+}
+
 TEST_F (Fenetre, LaPiluleMesFormesSuitLaFormeEtLeMode)
 {
     auto& pilule = *editeur->boutonMesFormes;
