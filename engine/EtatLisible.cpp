@@ -226,13 +226,21 @@ private:
         const bool hexa = commencePar ("x") || commencePar ("X");
         i += hexa ? 1 : 0;
         const auto debut = i;
+        uint64_t code = 0;
 
-        while (i < texte.size() && (hexa ? chiffreHexa (texte[i]) : chiffre (texte[i])))
-            ++i;
+        for (; i < texte.size() && i - debut < 13 && (hexa ? chiffreHexa (texte[i]) : chiffre (texte[i]));
+             ++i)
+            code = code * (hexa ? 16u : 10u) +
+                   (uint64_t) (chiffre (texte[i]) ? texte[i] - '0' : minuscule (texte[i]) - 'a' + 10);
 
+        // A character JUCE can hold: beyond U+10FFFF its encoder writes overlong
+        // UTF-8 (markup again once decoded), a surrogate or a zero breaks its strings.
+        const bool caractere = code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+
+        // As many digits as the reader reads before it gives up on the entity.
         const auto chiffres = i - debut;
 
-        if (chiffres == 0 || chiffres > (hexa ? 8u : 12u) || ! commencePar (";"))
+        if (chiffres == 0 || chiffres > (hexa ? 8u : 12u) || ! caractere || ! commencePar (";"))
             return false;
 
         ++i;
@@ -265,6 +273,8 @@ private:
     std::string_view texte;
     size_t i = 0;
 };
+
+constexpr size_t TAILLE_MAX_TEXTE = 1 << 20;
 
 // UTF-8 in its shortest form only. JUCE's own check lets overlong forms through
 // ("\xC0\xBC"), which its decoder then reads as '<', '>', '"', '&' or a zero:
@@ -311,7 +321,10 @@ bool etatLisible (const void* donnees, int taille)
     if (const auto* zero = static_cast<const char*> (std::memchr (octets + 8, 0, fin)))
         fin = (size_t) (zero - (octets + 8));
 
-    if (! utf8Strict (std::string_view (octets + 8, fin)))
+    // Ours are about a kilobyte. The reader rebuilds an attribute's value at every
+    // entity in it, in time that grows with the square of its length: megabytes
+    // of them would hold the host up for seconds or minutes.
+    if (fin > TAILLE_MAX_TEXTE || ! utf8Strict (std::string_view (octets + 8, fin)))
         return false;
 
     return Lecture (std::string_view (octets + 8, fin)).lisible();

@@ -405,6 +405,13 @@ TEST (Etat, TextesQuiEpuiseraientLaPileRefuses)
         { "commentaire <!-->", tete + "<!--><PARAM x=\"-->" + fois ("<a>") + "\"/></ONDARA>" },
         { "instruction <?>", "<?><ONDARA/>?>" + entite },
         { "fin cachee dans un commentaire", tete + "<!--></ONDARA>-->&#x" },
+        // Characters JUCE's strings cannot hold: encoded as overlong UTF-8, a zero, a surrogate.
+        { "caractere au-dela de U+10FFFF", tete + "&#x40003C;</ONDARA>" },
+        { "caractere au-dela de U+10FFFF, en decimal", tete + "<PARAM value=\"&#1114112;\"/></ONDARA>" },
+        { "caractere nul", tete + "<PARAM value=\"&#0;\"/></ONDARA>" },
+        { "demi-surrogat", tete + "<PARAM value=\"&#55296;\"/></ONDARA>" },
+        // Parsed in time that grows with the square of its length.
+        { "megaoctets d'entites", tete + "<PARAM value=\"" + fois ("&amp;", 250000) + "\"/></ONDARA>" },
     };
 
     for (const auto& [nom, xml] : refuses)
@@ -425,7 +432,7 @@ TEST (Etat, TextesQuiEpuiseraientLaPileRefuses)
               " -->\n\t"
               "<PARAM id=\"quantite\" value=\"64.0\"/><!----></ONDARA>" },
         { "entites et apostrophes",
-          tete + "<PARAM id='quantite' note=\"&lt;&GT;&amp;&quot;&apos;&#233;&#x41;\" "
+          tete + "<PARAM id='quantite' note=\"&lt;&GT;&amp;&quot;&apos;&#233;&#x41;&#1114111;&#0000065;\" "
                  "value = '64.0' /></ONDARA>" },
         { "texte apres la racine", tete + "<PARAM id=\"quantite\" value=\"64.0\"/></ONDARA><?x?>&z;<" },
         { "caracteres hors ASCII",
