@@ -1,5 +1,7 @@
 #include "EtatLisible.h"
 
+#include "Utf8.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -233,8 +235,9 @@ private:
             code = code * (hexa ? 16u : 10u) +
                    (uint64_t) (chiffre (texte[i]) ? texte[i] - '0' : minuscule (texte[i]) - 'a' + 10);
 
-        // A character JUCE can hold: beyond U+10FFFF its encoder writes overlong
-        // UTF-8 (markup again once decoded), a surrogate or a zero breaks its strings.
+        // A character JUCE's strings can hold: beyond U+10FFFF its encoder writes
+        // overlong UTF-8 (markup again once decoded), and it writes no zero or
+        // surrogate itself.
         const bool caractere = code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
 
         // As many digits as the reader reads before it gives up on the entity.
@@ -276,36 +279,6 @@ private:
 
 constexpr size_t TAILLE_MAX_TEXTE = 1 << 20;
 
-// UTF-8 in its shortest form only. JUCE's own check lets overlong forms through
-// ("\xC0\xBC"), which its decoder then reads as '<', '>', '"', '&' or a zero:
-// markup the walk above would take for text. JUCE writes every character
-// beyond ASCII as an entity, so its states never hold any of these.
-bool utf8Strict (std::string_view t)
-{
-    const auto suite = [&] (size_t k, unsigned char bas = 0x80, unsigned char haut = 0xBF)
-    { return k < t.size() && (unsigned char) t[k] >= bas && (unsigned char) t[k] <= haut; };
-
-    for (size_t k = 0; k < t.size();)
-    {
-        const auto c = (unsigned char) t[k];
-
-        if (c < 0x80)
-            k += 1;
-        else if (c >= 0xC2 && c <= 0xDF && suite (k + 1))
-            k += 2;
-        else if (c >= 0xE0 && c <= 0xEF && suite (k + 1, c == 0xE0 ? 0xA0 : 0x80, c == 0xED ? 0x9F : 0xBF) &&
-                 suite (k + 2))
-            k += 3;
-        else if (c >= 0xF0 && c <= 0xF4 && suite (k + 1, c == 0xF0 ? 0x90 : 0x80, c == 0xF4 ? 0x8F : 0xBF) &&
-                 suite (k + 2) && suite (k + 3))
-            k += 4;
-        else
-            return false;
-    }
-
-    return true;
-}
-
 } // namespace
 
 bool etatLisible (const void* donnees, int taille)
@@ -324,6 +297,8 @@ bool etatLisible (const void* donnees, int taille)
     // Ours are about a kilobyte. The reader rebuilds an attribute's value at every
     // entity in it, in time that grows with the square of its length: megabytes
     // of them would hold the host up for seconds or minutes.
+    // JUCE writes every character beyond ASCII as an entity: a state of its own
+    // never fails the strict check.
     if (fin > TAILLE_MAX_TEXTE || ! utf8Strict (std::string_view (octets + 8, fin)))
         return false;
 

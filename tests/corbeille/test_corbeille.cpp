@@ -1,5 +1,6 @@
 // The freedesktop home trash and its fallback, on real files in a temporary home.
 
+#include "engine/Utf8.h"
 #include "tests/commun/MaisonEssai.h"
 #include "velkora/corbeille/Corbeille.h"
 
@@ -12,10 +13,7 @@ namespace velkora::corbeille
 namespace
 {
 
-juce::String utf8 (const char* t)
-{
-    return juce::String::fromUTF8 (t);
-}
+using ondara::utf8;
 
 juce::File
 creer (const juce::File& dossier, const juce::String& nom, const juce::String& contenu = "0 0;10000 10000")

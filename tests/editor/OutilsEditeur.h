@@ -6,6 +6,7 @@
 #include "editor/Controles.h"
 #include "editor/Palette.h"
 #include "engine/PluginProcessor.h"
+#include "engine/Utf8.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -35,10 +36,7 @@ inline void traiterMessages()
     }
 }
 
-inline juce::String utf8 (const char* t)
-{
-    return juce::String::fromUTF8 (t);
-}
+using ondara::utf8;
 
 inline juce::RangedAudioParameter& parametre (OndaraProcessor& p, const char* id)
 {

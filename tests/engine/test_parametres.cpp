@@ -3,6 +3,7 @@
 
 #include "engine/Parametres.h"
 #include "engine/PluginProcessor.h"
+#include "engine/Utf8.h"
 #include "engine/Vitesses.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,7 @@
 namespace
 {
 
-juce::String utf8 (const char* t)
-{
-    return juce::String::fromUTF8 (t);
-}
+using ondara::utf8;
 
 struct LigneParametre
 {

@@ -4,6 +4,7 @@
 
 #include "engine/Parametres.h"
 #include "engine/PluginProcessor.h"
+#include "engine/Utf8.h"
 #include "tests/reseau/CompagnonEssai.h"
 
 #include <gtest/gtest.h>
@@ -20,9 +21,16 @@ using essai::attendreQue;
 using essai::CompagnonEssai;
 using essai::patienter;
 
-juce::String utf8 (const char* texte)
+using ondara::utf8;
+
+std::string repeter (const std::string& motif, int fois)
 {
-    return juce::String::fromUTF8 (texte);
+    std::string r;
+
+    for (int k = 0; k < fois; ++k)
+        r += motif;
+
+    return r;
 }
 
 std::vector<juce::String> cles (const juce::var& objet)
@@ -672,6 +680,8 @@ TEST_F (Liaison, EntreesInvalides)
           false },
         { "octet nul", essai::trame (regle + std::string (1, '\0') + "\xF0"), false, false },
         { "imbrication profonde", essai::trame (std::string (300000, '[')), false, false },
+        // '[' in overlong UTF-8, which JUCE decodes as a bracket.
+        { "imbrication en UTF-8 trop long", essai::trame (repeter ("\xC1\x9B", 300000)), false, false },
         { "nombre démesuré",
           essai::trame (
               R"({"type": "regler", "parametre": "quantite", "valeur": 123456789012345678901234567890})"),

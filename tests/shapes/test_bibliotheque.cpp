@@ -1,6 +1,7 @@
 // The shape library's files: folder rule, listing, reading files written by
 // anyone, name cleaning and saving, on real files in a temporary home.
 
+#include "engine/Utf8.h"
 #include "shapes/Bibliotheque.h"
 #include "tests/commun/MaisonEssai.h"
 #include "velkora/xdg/Xdg.h"
@@ -21,10 +22,7 @@ namespace
 
 const std::string TEXTE_PORTE = "0 0 0;5000 0 0;5000 10000 0;10000 10000 0";
 
-juce::String utf8 (const char* t)
-{
-    return juce::String::fromUTF8 (t);
-}
+using ondara::utf8;
 
 void ecrireOctets (const juce::File& f, const std::string& octets)
 {

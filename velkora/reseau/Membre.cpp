@@ -1,5 +1,7 @@
 #include "Membre.h"
 
+#include "../../engine/Utf8.h"
+
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -149,9 +151,10 @@ juce::var lireMessage (const juce::MemoryBlock& donnees)
     const auto* texte = static_cast<const char*> (donnees.getData());
     const auto taille = donnees.getSize();
 
-    // JUCE's UTF-8 decoding reads past the end of invalid text, and stops checking at a zero byte.
+    // JUCE's UTF-8 decoding reads past the end of invalid text, stops checking at a
+    // zero byte, and reads overlong forms as the brackets and quotes counted below.
     if (taille == 0 || std::memchr (texte, 0, taille) != nullptr ||
-        ! juce::CharPointer_UTF8::isValidString (texte, (int) taille) || ! lisibleSansRisque (texte, taille))
+        ! ondara::utf8Strict (std::string_view (texte, taille)) || ! lisibleSansRisque (texte, taille))
         return {};
 
     return juce::JSON::parse (juce::String::fromUTF8 (texte, (int) taille));
