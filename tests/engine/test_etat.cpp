@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace
 {
@@ -370,6 +372,7 @@ namespace
 TEST (Etat, TextesQuiEpuiseraientLaPileRefuses)
 {
     // Raw bytes: some rows are not valid UTF-8, which a juce::String would not keep.
+    // All but one stay under the 1 MiB limit, so that it is the walk that refuses them.
     const std::string tete ("<?xml version=\"1.0\"?> <ONDARA formePerso=\"0 0 0;10000 10000 0\">");
     const auto fois = [] (const std::string& motif, int n = 200000)
     {
@@ -385,8 +388,8 @@ TEST (Etat, TextesQuiEpuiseraientLaPileRefuses)
     const std::pair<const char*, std::string> refuses[] = {
         { "imbrication simple", tete + fois ("<a>") },
         { "fermetures dans le texte", tete + fois ("<a>/>") },
-        { "fermetures dans un attribut", tete + fois ("<a x=\"/>\">") },
-        { "fermetures dans un commentaire", tete + fois ("<a><!--/>-->") },
+        { "fermetures dans un attribut", tete + fois ("<a x=\"/>\">", 80000) },
+        { "fermetures dans un commentaire", tete + fois ("<a><!--/>-->", 80000) },
         // The reader reports these errors but carries on with what follows.
         { "guillemet hors d'un attribut", tete + "<a \"" + fois ("<b>") + "\">" },
         { "entite qui avale un guillemet", tete + "<a b=\"&#x\"c=\"" + fois ("<b>") + "\">" },
@@ -417,6 +420,13 @@ TEST (Etat, TextesQuiEpuiseraientLaPileRefuses)
     for (const auto& [nom, xml] : refuses)
     {
         SCOPED_TRACE (nom);
+
+        if (std::string_view (nom) != "megaoctets d'entites")
+        {
+            EXPECT_LT (xml.size(), (size_t) 1 << 20)
+                << "over the size limit, the row would not test the walk";
+        }
+
         OndaraProcessor p;
         regler (p, "quantite", 21.0f);
         const auto avant = sauver (p);
