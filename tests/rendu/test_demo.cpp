@@ -145,9 +145,19 @@ TEST (RenduProgramme, BasseSousUnKickEtLotDeBoucles)
     ASSERT_TRUE (essai::ecrireSon (dossier / "boucles/a.wav", boucle, 48000.0, 16));
     ASSERT_TRUE (essai::ecrireSon (dossier / "boucles/b.aiff", boucle, 48000.0, 24));
 
-    e = essai::lancer ({ "boucles/a.wav", "boucles/b.aiff", "-o", "traitees", "vitesse=1/8", "ternaire=oui" },
+    // With several inputs, each picture's name is made from the one given, as a PNG.
+    e = essai::lancer ({ "boucles/a.wav",
+                         "boucles/b.aiff",
+                         "-o",
+                         "traitees",
+                         "vitesse=1/8",
+                         "ternaire=oui",
+                         "--image",
+                         "traitees/apercu.jpg" },
                        dossier.chemin());
     ASSERT_EQ (e.code, 0) << e.erreurs;
+    EXPECT_TRUE ((dossier / "traitees/apercu-a.png").existsAsFile());
+    EXPECT_TRUE ((dossier / "traitees/apercu-b.png").existsAsFile());
     EXPECT_EQ (essai::lireSon (dossier / "traitees/a.wav").bits, 16);
     EXPECT_EQ (essai::lireSon (dossier / "traitees/b.aiff").bits, 24);
 
@@ -168,6 +178,9 @@ TEST (RenduDemo, NeRemplaceQueSesPropresFichiers)
     essai::Dossier dossier;
     auto e = essai::lancer ({ "-o", "demo" }, dossier.chemin());
     ASSERT_EQ (e.code, 0) << e.erreurs;
+
+    // Its own folder, even where the sources differ (another version of the demo).
+    ASSERT_TRUE (essai::ecrireSon (dossier / "demo/kick.wav", ondara::rendu::kickDemo(), 44100.0, 16));
     e = essai::lancer ({ "-o", "demo" }, dossier.chemin());
     EXPECT_EQ (e.code, 0) << e.erreurs;
 

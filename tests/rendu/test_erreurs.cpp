@@ -75,6 +75,7 @@ TEST_P (RenduErreurs, MessageCodeEtRienDEcrit)
     ASSERT_TRUE (dossier.chemin().createSymbolicLink (dossier / "ici", false));
     ASSERT_TRUE ((dossier / "entree.wav").createSymbolicLink (dossier / "lien1.wav", false));
     ASSERT_TRUE ((dossier / "lien1.wav").createSymbolicLink (dossier / "lien2.wav", false));
+    ASSERT_TRUE ((dossier / "entree.wav").createSymbolicLink (dossier / "lien.png", false));
     ASSERT_TRUE (essai::ecrireSon (dossier / "kick.wav", court, 48000.0, 16));
     ASSERT_TRUE ((dossier / "image.png").createDirectory());
     ASSERT_TRUE ((dossier / "image.png/a.txt").replaceWithText ("a"));
@@ -109,6 +110,7 @@ INSTANTIATE_TEST_SUITE_P (
         Cas{ "sortieEgaleEntree", { "entree.wav", "-o", "entree.wav" }, "aussi un fichier d'entrée" },
         // Caught first by its extension: a picture is only ever written as .png.
         Cas{ "imageEgaleEntree", { "entree.wav", "--image", "entree.wav" }, "en PNG" },
+        Cas{ "imageParUnLien", { "entree.wav", "--image", "lien.png" }, "aussi un fichier d'entrée" },
         Cas{ "sortieParUnDossierLie", { "entree.wav", "-o", "ici/entree.wav" }, "aussi un fichier d'entrée" },
         Cas{ "entreeParDeuxLiens", { "lien2.wav", "-o", "entree.wav" }, "aussi un fichier d'entrée" },
         Cas{ "lateralParUnDossierLie",
@@ -150,6 +152,9 @@ TEST (RenduErreursLot, UnFichierIllisibleArreteToutAvantDEcrire)
 
 // The file size limit hit while the encoder writes its last frames, as the
 // writer is closed: reported as a failure, and no output left in place.
+// The file size limit hit in the last bytes of a file, as the writer closes it
+// (an encoder's last frames, the picture's end): reported as a failure, and
+// nothing left in place of the output.
 TEST (RenduErreursEcriture, DernieresTramesPerdues)
 {
     essai::Dossier dossier;
@@ -161,17 +166,44 @@ TEST (RenduErreursEcriture, DernieresTramesPerdues)
             bruit.setSample (c, i, 0.5f * (alea.nextFloat() - 0.5f));
 
     ASSERT_TRUE (essai::ecrireSon (dossier / "bruit.wav", bruit, 48000.0, 16));
+    juce::AudioBuffer<float> court (2, 100);
+    court.clear();
+    ASSERT_TRUE (essai::ecrireSon (dossier / "court.wav", court, 48000.0, 16));
 
-    for (const char* extension : { ".flac", ".ogg" })
+    // Each run first renders whole, to learn the size of the file that is then
+    // cut one byte short (the picture of a short sound is far larger than it).
+    const struct
     {
-        SCOPED_TRACE (extension);
-        const auto entier = juce::String ("entier") + extension, coupe = juce::String ("coupe") + extension;
-        auto e = essai::lancer ({ "bruit.wav", "-o", entier.toStdString(), "quantite=0" }, dossier.chemin());
-        ASSERT_EQ (e.code, 0) << e.erreurs;
-        const auto taille = (dossier / entier.toRawUTF8()).getSize();
+        const char* nom;
+        std::vector<std::string> arguments;
+        const char* mesure;
+        const char* indice;
+    } cas[] = {
+        { "FLAC", { "bruit.wav", "-o", "X.flac", "quantite=0" }, "X.flac", "l'écriture a échoué" },
+        { "Ogg", { "bruit.wav", "-o", "X.ogg", "quantite=0" }, "X.ogg", "l'écriture a échoué" },
+        { "image",
+          { "court.wav", "-o", "X.wav", "--image", "X.png" },
+          "X.png",
+          "impossible d'écrire l'image" },
+    };
 
-        // One byte short of the whole file; the signal would end the program instead
-        // of letting the write fail, as a full disk does.
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (c.nom);
+        const auto nommer = [&] (const char* prefixe)
+        {
+            auto a = c.arguments;
+            for (auto& x : a)
+                if (x.rfind ("X.", 0) == 0)
+                    x = prefixe + x.substr (1);
+            return a;
+        };
+
+        auto e = essai::lancer (nommer ("entier"), dossier.chemin());
+        ASSERT_EQ (e.code, 0) << e.erreurs;
+        const auto taille = (dossier / ("entier" + std::string (c.mesure).substr (1)).c_str()).getSize();
+
+        // The signal would end the program instead of letting the write fail, as a full disk does.
         rlimit avant{};
         getrlimit (RLIMIT_FSIZE, &avant);
         rlimit limite = avant;
@@ -179,13 +211,12 @@ TEST (RenduErreursEcriture, DernieresTramesPerdues)
         const auto avantCoupe = dossier.contenu();
         const auto gestionnaire = std::signal (SIGXFSZ, SIG_IGN);
         setrlimit (RLIMIT_FSIZE, &limite);
-        e = essai::lancer ({ "bruit.wav", "-o", coupe.toStdString(), "quantite=0" }, dossier.chemin());
+        e = essai::lancer (nommer ("coupe"), dossier.chemin());
         setrlimit (RLIMIT_FSIZE, &avant);
         std::signal (SIGXFSZ, gestionnaire);
 
         EXPECT_NE (e.code, 0);
-        EXPECT_TRUE (juce::String::fromUTF8 (e.erreurs.c_str())
-                         .contains (juce::String::fromUTF8 ("l'écriture a échoué")))
+        EXPECT_TRUE (juce::String::fromUTF8 (e.erreurs.c_str()).contains (juce::String::fromUTF8 (c.indice)))
             << e.erreurs;
         EXPECT_EQ (dossier.contenu(), avantCoupe);
     }

@@ -174,9 +174,15 @@ juce::Result rendreDemo (const juce::File& dossier, Progression& progression, ju
     const auto kick = dossier.getChildFile ("kick.wav");
     const juce::MemoryBlock sources[] = { wavDemo (musiqueDemo()), wavDemo (kickDemo()) };
 
-    // The demo replaces its own earlier files only (its sources are always the
-    // same bytes): other files of these names, a user's kick.wav, stay as they are.
-    if (! (contientDeja (musique, sources[0]) && contientDeja (kick, sources[1])))
+    // The demo replaces its own earlier files only: in a folder it marked (its
+    // runs, finished or not), or whose sources are the demo's very bytes (folders
+    // from before the mark). Elsewhere, files of its names, a user's kick.wav,
+    // stay as they are.
+    const auto marque = dossier.getChildFile (".ondara-demo");
+    const bool aLaDemo =
+        marque.existsAsFile() || (contientDeja (musique, sources[0]) && contientDeja (kick, sources[1]));
+
+    if (! aLaDemo)
     {
         juce::StringArray noms ("entree.wav", "kick.wav");
 
@@ -190,6 +196,11 @@ juce::Result rendreDemo (const juce::File& dossier, Progression& progression, ju
                     utf8 (" existe déjà : la démo ne remplace que ses propres fichiers. Choisissez un "
                           "autre dossier avec -o."));
     }
+
+    if (! marque.existsAsFile() &&
+        ! marque.replaceWithText (utf8 ("Dossier de la démo d'Ondara : ondara-rendu y remplace ses propres "
+                                        "fichiers à chaque démo.\n")))
+        return juce::Result::fail (marque.getFullPathName() + utf8 (" : impossible d'écrire ce fichier."));
 
     for (const auto& [octets, fichier] : { std::pair (&sources[0], musique), std::pair (&sources[1], kick) })
     {

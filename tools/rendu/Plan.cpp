@@ -81,8 +81,9 @@ juce::Result planifier (const Options& options, std::vector<Tache>& taches)
             if (image.getFileExtension().isEmpty())
                 image = image.withFileExtension (".png");
 
-            // The picture is drawn as PNG: any other extension would misname it.
-            if (! image.hasFileExtension ("png"))
+            // The picture is drawn as PNG: any other extension would misname it (with
+            // several inputs, each picture's name is made from it, ending in .png).
+            if (! plusieurs && ! image.hasFileExtension ("png"))
                 return juce::Result::fail (
                     "--image " + options.image +
                     utf8 (" : ondara-rendu dessine ses images en PNG ; donnez-lui l'extension .png."));

@@ -243,11 +243,21 @@ private:
 // Into the temporary file beside the picture's place; renamed by the caller.
 juce::Result ecrireImage (const juce::Image& image, const juce::TemporaryFile& temporaire)
 {
-    juce::FileOutputStream flux (temporaire.getFile());
-    juce::PNGImageFormat png;
+    bool ecrite = false;
+    juce::int64 fin = 0;
 
-    if (! flux.openedOk() || ! png.writeImageToStream (image, flux) ||
-        (flux.flush(), flux.getStatus().failed()))
+    {
+        juce::FileOutputStream flux (temporaire.getFile());
+        juce::PNGImageFormat png;
+        ecrite = flux.openedOk() && png.writeImageToStream (image, flux);
+        flux.flush();
+        ecrite = ecrite && flux.getStatus().wasOk();
+        fin = flux.getPosition();
+    }
+
+    // As for the sound, a write cut short by a full disk shows only as a file
+    // shorter than what was written.
+    if (! ecrite || temporaire.getFile().getSize() != fin)
         return juce::Result::fail (chemin (temporaire.getTargetFile()) +
                                    utf8 (" : impossible d'écrire l'image. Vérifiez que le dossier existe et "
                                          "accepte l'écriture, ou choisissez-en un autre avec --image."));
