@@ -135,6 +135,10 @@ juce::String nettoyerNomForme (const juce::String& nom)
 
 juce::File fichierForme (const juce::File& dossier, const juce::String& nom)
 {
+    // No library folder (no home folder at all): no file, rather than one at the root.
+    if (dossier == juce::File())
+        return {};
+
     // Not getChildFile: it reads a leading "~" as a home folder and leading dots as
     // parent folders, which would take a shape's name outside the library.
     return juce::File (dossier.getFullPathName() + juce::File::getSeparatorString() + nom + EXTENSION_FORME);
@@ -156,8 +160,8 @@ enregistrerFichierForme (const juce::File& dossier, const juce::String& nom, con
     const auto fichier = fichierForme (dossier, nettoyerNomForme (nom));
     const auto texte = forme.versTexte();
 
-    // A folder of that name is the user's: never replaced.
-    if (fichier.isDirectory())
+    // A folder of that name is the user's: never replaced. No library folder: nowhere to save.
+    if (fichier == juce::File() || fichier.isDirectory())
         return {};
 
     dossier.createDirectory();

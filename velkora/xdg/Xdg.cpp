@@ -3,6 +3,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace velkora::xdg
 {
 
@@ -19,8 +21,16 @@ juce::File dossierDonnees()
     auto maison = juce::SystemStats::getEnvironmentVariable ("HOME", {});
 
     if (! maison.startsWithChar ('/'))
-        if (const auto* compte = ::getpwuid (::getuid()); compte != nullptr && compte->pw_dir != nullptr)
-            maison = juce::String::fromUTF8 (compte->pw_dir);
+    {
+        // The reentrant form: other threads of the host may look accounts up too.
+        std::vector<char> tampon (16384);
+        passwd compte{};
+        passwd* trouve = nullptr;
+
+        if (::getpwuid_r (::getuid(), &compte, tampon.data(), tampon.size(), &trouve) == 0 &&
+            trouve != nullptr && compte.pw_dir != nullptr)
+            maison = juce::String::fromUTF8 (compte.pw_dir);
+    }
 
     return maison.startsWithChar ('/') ? juce::File (maison).getChildFile (".local/share") : juce::File();
 }
