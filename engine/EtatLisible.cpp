@@ -296,9 +296,9 @@ bool etatLisible (const void* donnees, int taille)
 
     // Ours are about a kilobyte. The reader rebuilds an attribute's value at every
     // entity in it, in time that grows with the square of its length: megabytes
-    // of them would hold the host up for seconds or minutes.
-    // JUCE writes every character beyond ASCII as an entity: a state of its own
-    // never fails the strict check.
+    // of them would hold the host up for seconds or minutes. As for the strict
+    // UTF-8, JUCE writes every character beyond ASCII as an entity, so a state of
+    // its own always passes.
     if (fin > TAILLE_MAX_TEXTE || ! utf8Strict (std::string_view (octets + 8, fin)))
         return false;
 
